@@ -1,0 +1,26 @@
+# Thin front over CMake: `make demo` builds volpex and translates an example,
+# `make test` builds everything and runs every test.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: all build demo test asan clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	cd examples && ../$(BUILD)/volpex demo.bas -l -odemo.out.bas; echo; echo "--- demo.out.bas ---"; cat demo.out.bas
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOLPEX_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,171 @@
+// The two-pass line loop: NEXT_LINE, the end of every line, the end of each
+// pass, the pass change and ALL_DONE.
+#include "driver/driver.hpp"
+#include "driver/points.hpp"
+#include "runtime/console.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+int PASS = 1;
+int LINE_NUMBER = 1;
+int LINE_COUNT = 0;
+int ERRORS = 0;
+int WARNINGS = 0;
+int I_EOF = 0;
+int I_LINE_LENGTH = 0;
+StrVal IN_LINE_S;
+StrVal OUTPUT_STRING_S;
+int DEF_CONSTANT = FALSE;
+int DATA_LINE = FALSE;
+int VLSTRING_COUNT = 0;
+int run_status = 0;
+
+Point NEXT_LINE() {
+    ST(260);
+    input(IN_LINE_S);
+    if (PASS == 1 && input_length > LINE_LIMIT) {
+        console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
+        ++ERRORS;
+    }
+    ST(261);
+    ST(262);
+    IN_LINE_CHAR_COUNTER = 0;
+    ST(263);
+    LAST_CH = ASC_TILDE;
+    ST(264);
+    DEF_CONSTANT = FALSE;
+    ST(265);
+    DATA_LINE = FALSE;
+    ST(266);
+    VLSTRING_COUNT = 0;
+    ST(268);
+    ST(269);
+    read_hook(IN_LINE_S, LINE_NUMBER, PASS);
+    I_EOF = eof ? -1 : 0;
+    ST(270);
+    ST(271);
+    if (I_EOF == -1) return Point::I_FILE_END;
+    ST(272);
+    I_LINE_LENGTH = len(IN_LINE_S);
+    ST(273);
+    if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
+    ST(274);
+    ST(281);
+    return Point::COLUMN_ONE;
+}
+
+Point OUTPUT_LINE() {
+    ST(503);
+    if (PASS == 1 && OUTPUT_LISTING == TRUE) {
+        console().printf("%d ", LINE_NUMBER);
+        console().write(IN_LINE_S.view());
+        console().put('\n');
+    }
+    ST(504);
+    ST(505);
+    if (DEF_CONSTANT == TRUE) return Point::PASS2_CONTINUE;
+    ST(506);
+    ST(507);
+    if (PASS == 2) {
+        file_o().write(OUTPUT_STRING_S.view());
+        file_o().put('\n');
+        output_hook(OUTPUT_STRING_S);
+    }
+    ST(508);
+    return Point::PASS2_CONTINUE;
+}
+
+Point PASS2_CONTINUE() {
+    ST(509);
+    ++LINE_NUMBER;
+    ST(510);
+    return Point::NEXT_LINE;
+}
+
+Point I_FILE_END() {
+    ST(512);
+    LINE_COUNT = LINE_NUMBER - 1;
+    ST(513);
+    if (quiet != 1) console().printf("Pass %d; %d lines\n", PASS, LINE_COUNT);
+    ST(514);
+    ST(515);
+    ST(516);
+    if (PASS == 2) return Point::ALL_DONE;
+    ST(518);
+    ST(519);
+    ST(520);
+    ST(521);
+    return Point::LOAD_KEYWORDS;
+}
+
+Point END_OF_ILLEGAL_2CH_VARIABLES() {
+    ST(544);
+    ST(545);
+    VARIABLE_NAMES_MAX_COUNT = 150;
+    ST(546);
+    VARIABLE_NAMES_START = 1;
+    ST(547);
+    VARIABLE_NAMES_COUNT = 0;
+    ST(548);
+    VARIABLE_NAMES_NAME = 1;
+    ST(549);
+    VARIABLE_NAMES_2CH = 2;
+    ST(550);
+    ST(551);
+    HIGH_2CH_VARIABLE = 'A';
+    ST(552);
+    LOW_2CH_VARIABLE = 'A';
+    ST(553);
+    ST(554);
+    PASS = 2;
+    ST(555);
+    LINE_NUMBER = 1;
+    ST(556);
+    ST(557);
+    if (quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
+    ST(558);
+    ST(559);
+    ST(560);
+    ST(561);
+    parse(arg_count, arg_vector);
+    rewind_source(); // the reader starts afresh at the first line
+    ST(562);
+    ST(563);
+    return Point::NEXT_LINE;
+}
+
+Point ALL_DONE() {
+    ST(631);
+    ST(632);
+    ST(634);
+    ST(635);
+    if (quiet != 1)
+        console().printf("Errs %d, Warns %d. Lines %d, Labels %d, Vars %d", ERRORS, WARNINGS, LINE_COUNT,
+                         LINE_LABEL_COUNT, VARIABLE_NAMES_COUNT);
+    ST(636);
+    close_source();
+    ST(637);
+    file_o().close();
+    ST(638);
+    ST(639);
+    ST(640);
+    ST(641);
+    run_status = ERRORS > 0 ? 1 : 0;
+    return Point::DONE;
+}
+
+void reset_line_loop() {
+    PASS = 1;
+    LINE_NUMBER = 1;
+    LINE_COUNT = ERRORS = WARNINGS = I_EOF = I_LINE_LENGTH = 0;
+    IN_LINE_S.clear();
+    OUTPUT_STRING_S.clear();
+    DEF_CONSTANT = DATA_LINE = FALSE;
+    VLSTRING_COUNT = 0;
+    run_status = 0;
+}
+
+} // namespace vpx

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vpx {
+
+void reader_attach(int fd);
+void reset_reader();
+
+} // namespace vpx

@@ -1,0 +1,204 @@
+// VPX_START: the command line, the files of the run, the title.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/driver.hpp"
+#include "driver/points.hpp"
+#include "driver/reader.hpp"
+#include "runtime/console.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/trace.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+int OUTPUT_LISTING = FALSE;
+int OUTPUT_XREF = FALSE;
+unsigned char quiet = 0;
+std::string fileoutname;
+int arg_count = 0;
+const char* const* arg_vector = nullptr;
+
+namespace {
+constexpr const char* TRACE_FILE = "bug.bas";
+constexpr const char* USAGE = "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n";
+
+bool output_named = false; // an argument beginning with "-o" was given
+int source_fd = -1;
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool refuse(const char* format, const char* a, const char* b = "") {
+    console().printf(format, a, b);
+    return false;
+}
+
+// Take back an output file that this run created before it refused to go on.
+void remove_created(const char* path) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) ::unlink(resolved);
+}
+
+int open_source(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+} // namespace
+
+void parse(int argc, const char* const* argv) {
+    for (int i = 2; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-l") == 0) OUTPUT_LISTING = TRUE;
+        if (std::strcmp(a, "-x") == 0) OUTPUT_XREF = TRUE;
+        if (std::strcmp(a, "-q") == 0) quiet = 1;
+        if (a[0] == '-' && a[1] == 'o') {
+            fileoutname = a + 2;
+            output_named = true;
+        }
+    }
+}
+
+// Every check runs before a file is opened for writing, so that a refused run
+// creates and empties nothing.
+bool open_files() {
+    if (arg_count < 2) {
+        console().write(USAGE);
+        return false;
+    }
+    const char* source = arg_vector[1];
+    source_fd = open_source(source);
+    struct stat source_stat {};
+    if (source_fd < 0) return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(errno));
+    if (fstat(source_fd, &source_stat) != 0)
+        return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(errno));
+    if (S_ISDIR(source_stat.st_mode))
+        return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(EISDIR));
+    if (!output_named) return refuse("volpex: no output file: name it with -oPATH%s\n", "");
+    if (fileoutname.empty()) return refuse("volpex: the output path after -o is empty%s\n", "");
+
+    struct stat trace_stat {};
+    if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
+        return refuse("volpex: source file %s is the trace file %s\n", source, TRACE_FILE);
+
+    const char* output = fileoutname.c_str();
+    struct stat output_stat {};
+    const bool existed = stat(output, &output_stat) == 0;
+    const int out_fd = ::open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (out_fd < 0) return refuse("volpex: cannot create output file %s: %s\n", output, std::strerror(errno));
+    const char* conflict = nullptr;
+    if (fstat(out_fd, &output_stat) != 0) {
+        conflict = "volpex: cannot create output file %s: %s\n";
+    } else if (same_file(output_stat, source_stat)) {
+        conflict = "volpex: output file %s is the source file %s\n";
+    } else if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, output_stat)) {
+        conflict = "volpex: output file %s is the trace file %s\n";
+    }
+    if (conflict) {
+        const int saved = errno;
+        ::close(out_fd);
+        if (!existed) remove_created(output);
+        const char* second = std::strstr(conflict, "source") ? source
+                             : std::strstr(conflict, "trace") ? TRACE_FILE
+                                                               : std::strerror(saved);
+        return refuse(conflict, output, second);
+    }
+    if (existed) (void)::ftruncate(out_fd, 0); // a device or a pipe cannot be emptied, nor needs to be
+    file_o().attach(out_fd);
+    reader_attach(source_fd);
+
+    const int trace_fd = ::open(TRACE_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (trace_fd < 0)
+        trace_unavailable(std::strerror(errno));
+    else
+        bug().attach(trace_fd);
+    return true;
+}
+
+void rewind_source() {
+    if (source_fd >= 0 && ::lseek(source_fd, 0, SEEK_SET) == 0) {
+        reader_attach(source_fd);
+        return;
+    }
+    close_source();
+    source_fd = open_source(arg_vector[1]);
+    if (source_fd < 0) {
+        console().printf("volpex: cannot open source file %s: %s\n", arg_vector[1], std::strerror(errno));
+        stop_run(STATUS_USAGE);
+    }
+    reader_attach(source_fd);
+}
+
+void close_source() {
+    if (source_fd >= 0) ::close(source_fd);
+    source_fd = -1;
+    reader_attach(-1);
+}
+
+void close_all_files() {
+    close_source();
+    file_o().close();
+    bug().close();
+    console().flush();
+}
+
+Point VPX_START() {
+    ST(566);
+    ST(567);
+    ST(568);
+    ST(569);
+    ST(570);
+    ST(571);
+    ST(572);
+    PASS = 1;
+    ST(573);
+    LINE_NUMBER = 1;
+    ST(574);
+    ST(575);
+    ERRORS = 0;
+    ST(576);
+    WARNINGS = 0;
+    ST(577);
+    ST(578);
+    ST(579);
+    ST(580);
+    OUTPUT_LISTING = FALSE;
+    ST(581);
+    OUTPUT_XREF = FALSE;
+    for (int s = 582; s <= 586; ++s) ST(s);
+    ST(587);
+    parse(arg_count, arg_vector);
+    ST(588);
+    ST(589);
+    if (!open_files()) stop_run(STATUS_USAGE);
+    for (int s = 590; s <= 595; ++s) ST(s);
+    ST(596);
+    LINE_LABEL_MAX_COUNT = 100;
+    ST(597);
+    LINE_LABEL_START = 1;
+    ST(598);
+    LINE_LABEL_COUNT = 0;
+    ST(599);
+    LINE_LABELS_NAME = 1;
+    ST(600);
+    LINE_LABELS_NUMBER = 2;
+    ST(601);
+    ST(602);
+    if (quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
+    ST(603);
+    ST(604);
+    ST(605);
+    ST(606);
+    return Point::NEXT_LINE;
+}
+
+void reset_start() {
+    OUTPUT_LISTING = OUTPUT_XREF = FALSE;
+    quiet = 0;
+    fileoutname.clear();
+    output_named = false;
+    source_fd = -1;
+}
+
+} // namespace vpx

@@ -1,0 +1,106 @@
+#include "runtime/console.hpp"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace vpx {
+
+Writer::Writer(std::size_t capacity, bool crlf)
+    : buf_(new char[capacity]), cap_(capacity), crlf_(crlf) {}
+
+Writer::~Writer() { delete[] buf_; }
+
+void Writer::flush() {
+    std::size_t done = 0;
+    while (done < used_) {
+        if (fd_ < 0) break;
+        ssize_t n = ::write(fd_, buf_ + done, used_ - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    used_ = 0;
+}
+
+void Writer::close() {
+    flush();
+    if (fd_ > 2) ::close(fd_);
+    fd_ = -1;
+}
+
+void Writer::write_crlf(std::string_view text) {
+    while (!text.empty()) {
+        const void* nl = std::memchr(text.data(), '\n', text.size());
+        std::size_t run = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data())
+                             : text.size();
+        if (run > 0) {
+            if (run > cap_ - used_) {
+                write_raw_slow(text.substr(0, run));
+            } else {
+                std::memcpy(buf_ + used_, text.data(), run);
+                used_ += run;
+            }
+        }
+        if (!nl) return;
+        put_raw('\r');
+        put_raw('\n');
+        text.remove_prefix(run + 1);
+    }
+}
+
+void Writer::write_raw_slow(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == cap_) flush();
+        std::size_t n = cap_ - used_;
+        if (n > text.size()) n = text.size();
+        std::memcpy(buf_ + used_, text.data(), n);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void Writer::number(long n) {
+    char digits[24];
+    int k = std::snprintf(digits, sizeof digits, "%ld", n);
+    write({digits, static_cast<std::size_t>(k)});
+}
+
+void Writer::printf(const char* fmt, ...) {
+    char small[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int k = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (k < 0) return;
+    if (static_cast<std::size_t>(k) < sizeof small) {
+        write({small, static_cast<std::size_t>(k)});
+        return;
+    }
+    char* big = new char[static_cast<std::size_t>(k) + 1];
+    va_start(ap, fmt);
+    std::vsnprintf(big, static_cast<std::size_t>(k) + 1, fmt, ap);
+    va_end(ap);
+    write({big, static_cast<std::size_t>(k)});
+    delete[] big;
+}
+
+Writer& console() {
+    static Writer w(1 << 16, false);
+    return w;
+}
+Writer& file_o() {
+    static Writer w(1 << 16, true);
+    return w;
+}
+Writer& bug() {
+    static Writer w(1 << 20, true);
+    return w;
+}
+
+} // namespace vpx

@@ -1,0 +1,57 @@
+// Buffered writers for standard output, the output file and the trace file.
+// Text mode is done here: a writer in CR LF mode writes every "\n" as CR LF.
+#pragma once
+
+#include <string_view>
+
+namespace vpx {
+
+class Writer {
+public:
+    Writer(std::size_t capacity, bool crlf);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void attach(int fd) { fd_ = fd; failed_ = false; }
+    bool attached() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Flush, close the descriptor (unless it is standard output) and detach.
+    void close();
+    void flush();
+    bool failed() const { return failed_; }
+
+    void write(std::string_view text) {
+        if (crlf_) { write_crlf(text); return; }
+        if (text.size() > cap_ - used_) { write_raw_slow(text); return; }
+        __builtin_memcpy(buf_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void put(char c) {
+        if (crlf_ && c == '\n') { put_raw('\r'); }
+        put_raw(c);
+    }
+    void number(long n);
+    void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    void put_raw(char c) {
+        if (used_ == cap_) flush();
+        buf_[used_++] = c;
+    }
+    void write_crlf(std::string_view text);
+    void write_raw_slow(std::string_view text);
+
+    char* buf_;
+    std::size_t cap_;
+    std::size_t used_ = 0;
+    int fd_ = -1;
+    bool crlf_;
+    bool failed_ = false;
+};
+
+Writer& console();  // standard output, plain LF
+Writer& file_o();   // the output file, CR LF
+Writer& bug();      // the trace file "bug.bas", CR LF
+
+} // namespace vpx

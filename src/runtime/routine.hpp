@@ -1,0 +1,15 @@
+// Calling a routine on the routine frame stack.
+#pragma once
+
+#include "runtime/frames.hpp"
+
+namespace vpx {
+
+// GOSUB: push the call frame with the caller's resume point and run the
+// routine, which ends with its own RETURN (do_return).
+inline void gosub(int resume, void (*routine)()) {
+    push_call(resume);
+    routine();
+}
+
+} // namespace vpx

@@ -1,0 +1,111 @@
+#include "runtime/strval.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/console.hpp"
+#include "runtime/stop.hpp"
+
+namespace vpx {
+
+namespace {
+const StrVal EMPTY{};
+
+struct CharTable {
+    StrVal entry[256];
+    CharTable() {
+        for (int n = 1; n < 256; ++n) {
+            entry[n].buf[0] = static_cast<char>(n);
+            entry[n].len = 1;
+        }
+    }
+};
+const CharTable chrs_S; // entry 0 is the empty value
+} // namespace
+
+StrVal temp_S;
+StrVal LNR__S;
+
+bool operator==(const StrVal& a, const StrVal& b) { return a.view() == b.view(); }
+bool operator==(const StrVal& a, std::string_view b) { return a.view() == b; }
+
+StrVal literal(std::string_view text) {
+    StrVal v;
+    v.len = static_cast<int>(text.size() < STRING_LIMIT ? text.size() : STRING_LIMIT);
+    std::memcpy(v.buf, text.data(), static_cast<std::size_t>(v.len));
+    return v;
+}
+
+int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
+    const bool order = (&dest == &second);
+    if (&dest != &first) {
+        std::memcpy(dest.buf, first.buf, static_cast<std::size_t>(first.len));
+        dest.len = first.len;
+    }
+    if (order) {
+        // The second operand is the destination itself, already overwritten:
+        // it grows while it is read, so it only ends when it was empty.
+        for (int i = 0; i < dest.len && dest.len <= STRING_LIMIT + 1; ++i)
+            dest.buf[dest.len++] = dest.buf[i];
+    } else {
+        for (int i = 0; i < second.len; ++i) {
+            dest.buf[dest.len++] = second.buf[i];
+            if (dest.len > STRING_LIMIT + 1) break;
+        }
+    }
+    if (dest.len <= STRING_LIMIT) return 0;
+    console().printf("%d %s ", stmt, order ? "string order" : "string overflow");
+    console().write(first.view());
+    console().put('\n');
+    console().write(second.view());
+    return 1;
+}
+
+int let(int stmt, StrVal& dest, const StrVal& src) { return join(stmt, dest, src, EMPTY); }
+
+void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
+    if (let(stmt, dest, src)) fatal_stop();
+}
+void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
+    if (join(stmt, dest, first, second)) fatal_stop();
+}
+
+StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
+    StrVal rest;
+    const int from = start - 1;
+    if (from >= 0 && from < src.len) {
+        rest.len = src.len - from;
+        std::memcpy(rest.buf, src.buf + from, static_cast<std::size_t>(rest.len));
+    }
+    (void)let(0, result, rest);
+    if (length != 0 && length < result.len) result.len = length;
+    return result;
+}
+
+int asc(const StrVal& v) { return v.len == 0 ? 0 : code_of(v.buf[0]); }
+
+const StrVal& chr_S(int code) { return chrs_S.entry[code & 0xFF]; }
+
+int len(const StrVal& v) { return v.len; }
+
+StrVal& str_S(int n) {
+    char digits[16];
+    int k = std::snprintf(digits, sizeof digits, "%d", n);
+    std::memcpy(LNR__S.buf, digits, static_cast<std::size_t>(k));
+    LNR__S.len = k;
+    return LNR__S;
+}
+
+std::string_view showquotes(const StrVal& v) { return v.view(); }
+
+int error(std::string_view message) {
+    console().write(message);
+    return 0;
+}
+
+void reset_strings() {
+    temp_S.clear();
+    LNR__S.clear();
+}
+
+} // namespace vpx

@@ -1,0 +1,127 @@
+#include "runtime/trace.hpp"
+
+#include <string>
+#include <vector>
+
+#include "runtime/console.hpp"
+#include "runtime/statements.hpp"
+#include "runtime/stop.hpp"
+
+namespace vpx {
+
+unsigned char label = 0;
+unsigned char tron = 0;
+unsigned char echo = 0;
+unsigned char debug = 0;
+bool trace_lines = false;
+
+namespace {
+
+// The texts the statement hook writes, made once from the statement table.
+struct TraceTexts {
+    std::vector<std::string> tron_line;  // "\n90   IF ..." or "\n\n89  LABEL text"
+    std::vector<std::string> label_line; // "\n89 LABEL"
+    TraceTexts() : tron_line(LAST_STATEMENT + 1), label_line(LAST_STATEMENT + 1) {
+        for (int i = 0; i < STATEMENT_COUNT; ++i) {
+            const Statement& s = STATEMENTS[i];
+            const std::string n = std::to_string(s.number);
+            auto at = static_cast<std::size_t>(s.number);
+            switch (s.kind) {
+            case StatementKind::LABELLED:
+                label_line[at] = "\n" + n + " " + s.label;
+                tron_line[at] = "\n\n" + n + "  " + s.label + " " + s.text;
+                break;
+            case StatementKind::PLAIN:
+                tron_line[at] = "\n" + n + "   " + s.text;
+                break;
+            case StatementKind::EMPTY:
+                tron_line[at] = "\n" + n + "  ";
+                break;
+            case StatementKind::UNUSED:
+                break;
+            }
+        }
+    }
+};
+
+const TraceTexts& texts() {
+    static const TraceTexts t;
+    return t;
+}
+
+std::string unavailable_reason;
+bool unavailable = false;
+bool unavailable_said = false;
+
+void update_switches() {
+    trace_lines = (label | tron) != 0;
+    if (unavailable && !unavailable_said && (label | tron | echo | debug)) {
+        unavailable_said = true;
+        console().printf("volpex: bug.bas: %s - no trace is written\n", unavailable_reason.c_str());
+    }
+}
+
+} // namespace
+
+void trace_statement(int number) {
+    const TraceTexts& t = texts();
+    const auto at = static_cast<std::size_t>(number);
+    if (statement(number).kind == StatementKind::LABELLED && label) bug().write(t.label_line[at]);
+    if (tron) bug().write(t.tron_line[at]);
+}
+
+void character_hook(const StrVal& ch) {
+    if (!trace_lines) return;
+    bug().write("  ");
+    bug().write(ch.view());
+}
+
+void word_hook(const StrVal& word) {
+    if (!trace_lines) return;
+    bug().write("  ");
+    bug().write(word.view());
+}
+
+void read_hook(const StrVal& line, int line_number, int pass) {
+    const std::string_view copy = showquotes(line);
+    if (trace_lines) bug().put('\n');
+    if (echo) {
+        bug().write("\n****** ");
+        bug().number(line_number);
+        bug().put(' ');
+        bug().write(copy);
+    }
+    if (pass != 2) return;
+    const std::string_view text = line.view();
+    if (text == "tron") tron = 1;
+    if (text == "label") label = 1;
+    if (text == "debug") debug = 1;
+    if (text == "echo") echo = 1;
+    if (label || tron) echo = 1;
+    update_switches();
+    if (text == "exit") stop_run(STATUS_OK);
+}
+
+void output_hook(const StrVal& line) {
+    const std::string_view copy = showquotes(line);
+    if (trace_lines) bug().put('\n');
+    if (echo) {
+        console().write("\n++++++ ");
+        console().write(copy);
+    }
+}
+
+void trace_unavailable(std::string_view reason) {
+    unavailable = true;
+    unavailable_reason.assign(reason);
+}
+
+void reset_trace() {
+    label = tron = echo = debug = 0;
+    trace_lines = false;
+    unavailable = false;
+    unavailable_said = false;
+    unavailable_reason.clear();
+}
+
+} // namespace vpx

@@ -1,0 +1,37 @@
+// The execution trace "bug.bas": switches, the statement hook and the
+// character, word, read and output hooks.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/strval.hpp"
+
+namespace vpx {
+
+// The four switches; set to 1 only by the control lines of pass 2.
+extern unsigned char label;
+extern unsigned char tron;
+extern unsigned char echo;
+extern unsigned char debug;
+// label or tron: the statement, character and word hooks write.
+extern bool trace_lines;
+
+void trace_statement(int number);
+
+// Every step of the translator announces its statement here.
+inline void ST(int number) {
+    if (trace_lines) [[unlikely]] trace_statement(number);
+}
+
+void character_hook(const StrVal& ch);   // after statement 94
+void word_hook(const StrVal& word);      // after statement 135
+void read_hook(const StrVal& line, int line_number, int pass); // statement 269
+void output_hook(const StrVal& line);    // statement 507, after the write
+
+// The trace file could not be created: remember why, and say so once
+// when a control line switches tracing on.
+void trace_unavailable(std::string_view reason);
+
+void reset_trace();
+
+} // namespace vpx

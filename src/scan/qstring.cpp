@@ -1,0 +1,184 @@
+// GET_QSTRING: a quoted string, copied with the X substitution of string
+// variables and string constants.
+#include "driver/driver.hpp"
+#include "runtime/console.hpp"
+#include "runtime/frames.hpp"
+#include "runtime/routine.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+StrVal QSTRING_S;
+int QSTRING_SKIP_VARIABLE = 0;
+int QSTRING_CHAR_COUNTER_SAVE = 0;
+StrVal QSTRING_LAST_CHAR_SAVE_S;
+int QSTRING_LENGTH = 0;
+int QSTRING_CONSTANT_LENGTH = 0;
+
+namespace {
+const StrVal PENDING = literal("Pending");
+const StrVal DOLLAR = literal("$");
+
+StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
+} // namespace
+
+void GET_QSTRING() {
+    ST(141);
+    let_or_stop(141, QSTRING_S, IN_LINE_CH_S);
+    ST(142);
+    QSTRING_SKIP_VARIABLE = 0;
+
+more_qstring:
+    ST(143);
+    gosub(2, GET_IN_LINE_CHAR);
+have_character: // where the read returns; a name's end character comes back here too
+    ST(144);
+    ST(145);
+    if (IN_LINE_CH <= 0) goto bad_qstring;
+    ST(146);
+    join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    ST(147);
+    if (IN_LINE_CH == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
+    ST(148);
+    if (QSTRING_SKIP_VARIABLE != 1) {
+        ST(149);
+        if (IN_LINE_CH == 'X' || IN_LINE_CH == 'x') goto get_qstring_variable;
+    }
+    // SKIP_VARIABLE
+    ST(150);
+    if (IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
+    ST(151);
+    ST(152);
+    gosub(3, GET_IN_LINE_CHAR);
+    ST(153);
+    do_return();
+    return;
+
+get_qstring_variable:
+    ST(155);
+    gosub(4, GET_IN_LINE_CHAR);
+    ST(156);
+    if (IN_LINE_CH <= 0) goto bad_qstring;
+    ST(157);
+    if (IN_LINE_CH == ASC_DOUBLE_QUOTE) {
+        // NO_QSVARIABLE
+        ST(162);
+        join_or_stop(162, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+        ST(163);
+        gosub(5, GET_IN_LINE_CHAR);
+        ST(164);
+        do_return();
+        return;
+    }
+    ST(158);
+    if (is_upper(IN_LINE_CH)) goto get_qstring_var;
+    ST(159);
+    if (is_lower(IN_LINE_CH)) goto get_qstring_var;
+    ST(160);
+    if (IN_LINE_CH == ASC_UNDERSCORE) goto get_qstring_var;
+    ST(161);
+    join_or_stop(161, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    goto more_qstring;
+
+get_qstring_var:
+    ST(166);
+    QSTRING_CHAR_COUNTER_SAVE = IN_LINE_CHAR_COUNTER;
+    ST(167);
+    let_or_stop(167, QSTRING_LAST_CHAR_SAVE_S, IN_LINE_CH_S);
+    ST(168);
+    gosub(6, GET_VLSTRING);
+    ST(169);
+    ST(170);
+    if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
+    ST(171);
+    push_loop(7);
+    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_START;
+    for (;;) {
+        ST(172);
+        // A match leaves the loop by a jump; the return takes its frame away.
+        if (VLSTRING_S == VARIABLE_NAMES_S[VARIABLE_NAMES_COUNTER].cell[VARIABLE_NAMES_NAME])
+            goto have_qstring_variable;
+        ST(173);
+        do_next(8);
+        if (++VARIABLE_NAMES_COUNTER > VARIABLE_NAMES_COUNT) {
+            loop_end();
+            break;
+        }
+    }
+    ST(174);
+    ST(176);
+    ST(177);
+    ++VARIABLE_NAMES_COUNT;
+    ST(178);
+    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
+    ST(179);
+    ST(180);
+    let_or_stop(180, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
+    ST(181);
+    let_or_stop(181, replacement(VARIABLE_NAMES_COUNT), PENDING);
+    ST(182);
+    ST(183);
+    gosub(9, GET_NEW_2CH_VARIABLE);
+    ST(184);
+    ST(185);
+    join_or_stop(185, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S, DOLLAR);
+    ST(186);
+    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_COUNT;
+    ST(187);
+
+have_qstring_variable:
+    ST(188);
+    if (replacement(VARIABLE_NAMES_COUNTER).len > 0 &&
+        replacement(VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)
+        goto add_qstring_constant;
+    ST(189);
+    ST(191);
+    ST(192);
+    join_or_stop(192, QSTRING_S, QSTRING_S, replacement(VARIABLE_NAMES_COUNTER));
+    ST(193);
+    // The character that ended the name is copied like any other: the
+    // semicolon of XNAME$; stays, and a quote right after the name closes the string.
+    goto have_character;
+
+add_qstring_constant:
+    ST(198);
+    QSTRING_LENGTH = len(QSTRING_S) - 1;
+    ST(199);
+    let_or_stop(199, QSTRING_S, mid_S(temp_S, QSTRING_S, 1, QSTRING_LENGTH));
+    ST(200);
+    QSTRING_CONSTANT_LENGTH = len(replacement(VARIABLE_NAMES_COUNTER)) - 2;
+    ST(201);
+    if (QSTRING_CONSTANT_LENGTH > 0)
+        join_or_stop(201, QSTRING_S, QSTRING_S,
+                     mid_S(temp_S, replacement(VARIABLE_NAMES_COUNTER), 2, QSTRING_CONSTANT_LENGTH));
+    ST(202);
+    // The constant's commands stand in for X, the name and its semicolon.
+    if (IN_LINE_CH == ASC_SEMICOLON) goto more_qstring;
+    goto have_character;
+
+not_qstring_var:
+    ST(204);
+    IN_LINE_CHAR_COUNTER = QSTRING_CHAR_COUNTER_SAVE;
+    ST(205);
+    let_or_stop(205, IN_LINE_CH_S, QSTRING_LAST_CHAR_SAVE_S);
+    ST(206);
+    QSTRING_SKIP_VARIABLE = 1;
+    ST(207);
+    join_or_stop(207, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    ST(210);
+    goto more_qstring;
+
+bad_qstring:
+    ST(215);
+    console().printf("%d Missing end quote - ", LINE_NUMBER);
+    console().write(QSTRING_S.view());
+    console().put('\n');
+    ST(216);
+    ++ERRORS;
+    ST(217);
+    do_return();
+}
+
+} // namespace vpx

@@ -1,0 +1,98 @@
+// The keyword table and the reserved two-letter names, loaded from `datav`
+// once, between the passes.
+#include "driver/points.hpp"
+#include "runtime/trace.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+// The keywords in the order of their lookup, duplicates and the empty entry
+// 138 included; a backslash ends each list.
+const char* const datav[DATAV_SIZE] = {
+    "REM", "ATTR", "AUDIO", "BACKUP", "CIRCLE", "CLEAR", "CLOAD", "CLOADM", "CLOSE", "CLS",
+    "COLOR", "CONSTANT", "CONT", "COPY", "CSAVE", "CSAVEM", "DATA", "DEF", "DEFUSR", "DEL",
+    "DIM", "DIR", "DLOAD", "DRAW", "DRIVE", "DSKI$", "DSKINI", "DSKO$", "EDIT", "END",
+    "EXEC", "FIELD", "FILES", "FN", "FOR", "GET", "GOSUB", "GOTO", "HBUFF", "HCIRCLE",
+    "HCLS", "HCOLOR", "HDRAW", "HGET", "HLINE", "HPAINT", "HPRINT", "HPUT", "HRESET", "HSCREEN",
+    "HSET", "HSTAT", "IF", "INPUT", "KILL", "LET", "LINE", "LIST", "LLIST", "LOCATE",
+    "LPOKE", "LOAD", "LOADM", "LSET", "MERGE", "MOTOR", "NEW", "NEXT", "OLD", "ON",
+    "OPEN", "PAINT", "PALETTE", "PCLEAR", "PCLS", "PCOPY", "PLAY", "PMODE", "POKE", "PRESET",
+    "PRINT", "PSET", "PUT", "READ", "RENAME", "RENUM", "RESET", "RSET", "RESTORE", "RESUME",
+    "RETURN", "RUN", "SAVE", "SAVEM", "SCREEN", "SET", "SKIPF", "SOUND", "STOP", "TO",
+    "TROFF", "TRON", "WIDTH", "WRITE", "UNLOAD", "VERIFY", "MEM", "TIMER", "AND", "NOT",
+    "OR", "ELSE", "STEP", "FREE", "AS", "BRK", "ERR", "CMP", "RGB", "USING",
+    "ERROR", "FREE", "OFF", "TAB", "USING", "THEN", "TO", "G", "BF", "B",
+    "R", "A", "?", "AS", "BF", "OR", "PI", "", "ABS", "ASC",
+    "ATN", "BUTTON", "CHR$", "COS", "CVN", "EOF", "ERLIN", "ERNO", "EXP", "FIX",
+    "HEX$", "HPOINT", "INKEY$", "INSTR", "INT", "JOYSTK", "LEFT$", "LEN", "LOC", "LOF",
+    "LOG", "LPEEK", "MID$", "MKN$", "PEEK", "POINT", "POS", "PPOINT", "RIGHT$", "RND",
+    "SGN", "SIN", "STRING$", "STR$", "SQR", "TAN", "USR", "VAL", "VARPTR",
+    "\\",
+    "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO",
+    "\\",
+};
+int datac = 0;
+
+StrVal KEYWORD_S;
+StrVal KEYWORD_TABLE_S[201];
+int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
+StrVal ILLEGAL_2CH_VARIABLE_S;
+StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
+int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
+    ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = 0;
+
+namespace {
+// READ: the entry at datac, then datac moves on.
+void read_datav(int stmt, StrVal& into) {
+    let_or_stop(stmt, into, literal(datav[datac]));
+    ++datac;
+}
+const StrVal TERMINATOR = literal("\\");
+} // namespace
+
+Point LOAD_KEYWORDS() {
+    ST(522);
+    ST(523);
+    KEYWORD_TABLE_MAX_COUNT = 200;
+    ST(524);
+    KEYWORD_TABLE_START = 1;
+    ST(525);
+    KEYWORD_TABLE_COUNT = 0;
+    ST(526);
+    for (;;) {
+        // LOOP_KEYWORDS
+        ST(527);
+        read_datav(527, KEYWORD_S);
+        ST(528);
+        if (KEYWORD_S == TERMINATOR) break;
+        ST(529);
+        ++KEYWORD_TABLE_COUNT;
+        ST(530);
+        let_or_stop(530, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_S);
+        ST(531);
+    }
+    // END_OF_KEYWORDS
+    ST(533);
+    ST(534);
+    ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 10;
+    ST(535);
+    ILLEGAL_2CH_VARIABLE_TABLE_START = 1;
+    ST(536);
+    ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0;
+    ST(537);
+    for (;;) {
+        // LOOP_ILLEGAL_2CH_VARIABLES
+        ST(538);
+        read_datav(538, ILLEGAL_2CH_VARIABLE_S);
+        ST(539);
+        if (ILLEGAL_2CH_VARIABLE_S == TERMINATOR) break;
+        ST(540);
+        ++ILLEGAL_2CH_VARIABLE_TABLE_COUNT;
+        ST(541);
+        let_or_stop(541, ILLEGAL_2CH_VARIABLE_TABLE_S[ILLEGAL_2CH_VARIABLE_TABLE_COUNT], ILLEGAL_2CH_VARIABLE_S);
+        ST(542);
+    }
+    return Point::END_OF_ILLEGAL_2CH_VARIABLES;
+}
+
+} // namespace vpx

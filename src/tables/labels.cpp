@@ -1,0 +1,95 @@
+// The line label table: LINE_LABEL enters a label in pass 1 and skips it in
+// pass 2; PREPARE_LINE_NUMBER makes the line number's text.
+#include "driver/driver.hpp"
+#include "driver/points.hpp"
+#include "runtime/console.hpp"
+#include "runtime/frames.hpp"
+#include "runtime/routine.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+TableRow LINE_LABELS_S[101];
+int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
+int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
+StrVal LN__S;
+
+void PREPARE_LINE_NUMBER() {
+    ST(254);
+    str_S(LINE_NUMBER);
+    (void)let(0, LN__S, LNR__S);
+    do_return();
+}
+
+Point LINE_LABEL() {
+    ST(308);
+    gosub(16, GET_VLSTRING);
+    ST(309);
+    VLSTRING_COUNT = 1;
+    ST(310);
+    ST(311);
+    if (LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
+    ST(312);
+    console().printf("%d '$' should not be used in labels - ", LINE_NUMBER);
+    console().write(VLSTRING_S.view());
+    console().put('\n');
+    ST(313);
+    ST(314);
+    ++WARNINGS;
+    ST(315);
+    return Point::LINE_LABEL_GOOD;
+}
+
+Point LINE_LABEL_GOOD() {
+    ST(316);
+    if (PASS == 2) return Point::PARSE_LINE;
+    ST(317);
+    ST(318);
+    push_loop(17);
+    LINE_LABEL_COUNTER = LINE_LABEL_START;
+    for (;;) {
+        ST(319);
+        // A duplicate leaves the loop by a jump: its frame stays on the stack.
+        if (VLSTRING_S == LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NAME]) return Point::DUP_LINE_LABEL;
+        ST(320);
+        do_next(18);
+        if (++LINE_LABEL_COUNTER > LINE_LABEL_COUNT) {
+            loop_end();
+            break;
+        }
+    }
+    ST(321);
+    ST(322);
+    ++LINE_LABEL_COUNT;
+    ST(323);
+    if (LINE_LABEL_COUNT > LINE_LABEL_MAX_COUNT) {
+        console().printf("%d Too many labels", LINE_NUMBER);
+        fatal_stop();
+    }
+    ST(324);
+    ST(325);
+    let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
+    ST(326);
+    gosub(19, PREPARE_LINE_NUMBER);
+    ST(327);
+    let_or_stop(327, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NUMBER], LN__S);
+    ST(328);
+    ST(329);
+    return Point::OUTPUT_LINE;
+}
+
+Point DUP_LINE_LABEL() {
+    ST(331);
+    console().printf("%d Duplicate line label  - ", LINE_NUMBER);
+    console().write(VLSTRING_S.view());
+    console().put('\n');
+    ST(332);
+    ++ERRORS;
+    ST(333);
+    return Point::OUTPUT_LINE;
+}
+
+} // namespace vpx

@@ -1,0 +1,45 @@
+// Symbol tables: reserved words, line labels, variables and constants.
+#pragma once
+
+#include "runtime/strval.hpp"
+
+namespace vpx {
+
+// reserved word tables, loaded between the passes from `datav`
+inline constexpr int DATAV_SIZE = 189;
+extern const char* const datav[DATAV_SIZE];
+extern int datac;
+extern StrVal KEYWORD_S;
+extern StrVal KEYWORD_TABLE_S[201];
+extern int KEYWORD_TABLE_MAX_COUNT, KEYWORD_TABLE_START, KEYWORD_TABLE_COUNT, KEYWORD_TABLE_COUNTER;
+extern StrVal ILLEGAL_2CH_VARIABLE_S;
+extern StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
+extern int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_START,
+    ILLEGAL_2CH_VARIABLE_TABLE_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER;
+
+// line label table: rows 1 to 100, columns name and number
+struct TableRow {
+    StrVal cell[3]; // 1-based columns
+};
+extern TableRow LINE_LABELS_S[101];
+extern int LINE_LABEL_MAX_COUNT, LINE_LABEL_START, LINE_LABEL_COUNT, LINE_LABEL_COUNTER;
+extern int LINE_LABELS_NAME, LINE_LABELS_NUMBER;
+extern StrVal LN__S;
+void PREPARE_LINE_NUMBER();
+
+// variable and constant table: rows 1 to 150, columns name and replacement
+extern TableRow VARIABLE_NAMES_S[151];
+extern int VARIABLE_NAMES_MAX_COUNT, VARIABLE_NAMES_START, VARIABLE_NAMES_COUNT, VARIABLE_NAMES_COUNTER;
+extern int VARIABLE_NAMES_NAME, VARIABLE_NAMES_2CH;
+extern int HIGH_2CH_VARIABLE, LOW_2CH_VARIABLE;
+extern StrVal NEW_2CH_VARIABLE_S;
+extern StrVal CONSTANT_NAME_S;
+extern int CONSTANT_INDEX;
+void GET_NEW_2CH_VARIABLE();
+
+// The "Too many variables" stop of both entry paths.
+[[noreturn]] void too_many_variables();
+
+void reset_tables();
+
+} // namespace vpx

@@ -1,0 +1,77 @@
+// Line classification by the first character, and the directive lines.
+#include "driver/driver.hpp"
+#include "driver/points.hpp"
+#include "runtime/routine.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+#include "translate/translate.hpp"
+
+namespace vpx {
+
+int instr(std::string_view text, std::string_view word) {
+    if (text.size() < word.size() + 1) return 0;
+    for (std::size_t start = text.size() - word.size(); start >= 1; --start)
+        if (text.compare(start, word.size(), word) == 0) return static_cast<int>(start);
+    return 0;
+}
+
+Point COLUMN_ONE() {
+    ST(282);
+    gosub(15, GET_IN_LINE_CHAR);
+    ST(283);
+    if (IN_LINE_CH == ASC_POUND) return Point::VOLPEX_COMMAND;
+    ST(284);
+    if (IN_LINE_CH == ASC_BLANK) return Point::NO_LINE_LABLE;
+    ST(285);
+    if (IN_LINE_CH == ASC_SINGLE_QUOTE) return Point::COMMENT;
+    ST(286);
+    ST(287);
+    if (is_upper(IN_LINE_CH)) return Point::LINE_LABEL;
+    ST(288);
+    if (is_lower(IN_LINE_CH)) return Point::LINE_LABEL;
+    ST(289);
+    if (is_digit(IN_LINE_CH)) return Point::LINE_LABEL;
+    ST(290);
+    if (IN_LINE_CH == ASC_UNDERSCORE) return Point::LINE_LABEL;
+    ST(291);
+    return Point::COMMENT;
+}
+
+Point COMMENT() {
+    ST(292);
+    return PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
+}
+
+Point VOLPEX_COMMAND() {
+    const std::string_view line = IN_LINE_S.view();
+    ST(294);
+    if (instr(line, "LIST_ON")) OUTPUT_LISTING = TRUE;
+    ST(295);
+    if (instr(line, "LIST_OFF")) OUTPUT_LISTING = FALSE;
+    ST(296);
+    ST(297);
+    if (instr(line, "XREF_ON")) OUTPUT_XREF = TRUE;
+    ST(298);
+    if (instr(line, "XREF_OFF")) OUTPUT_XREF = FALSE;
+    ST(299);
+    ST(300);
+    if (instr(line, "CONSTANT")) {
+        DEF_CONSTANT = TRUE;
+        return Point::NO_LINE_LABLE;
+    }
+    ST(301);
+    ST(303);
+    return Point::BLANK_LINE;
+}
+
+Point BLANK_LINE() {
+    ST(304);
+    return PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
+}
+
+Point NO_LINE_LABLE() {
+    ST(306);
+    return PASS == 1 ? Point::OUTPUT_LINE : Point::PARSE_LINE;
+}
+
+} // namespace vpx

@@ -1,0 +1,339 @@
+// Statement translation: the output line of a code line, word by word.
+#include "driver/driver.hpp"
+#include "driver/points.hpp"
+#include "runtime/frames.hpp"
+#include "runtime/routine.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+#include "tables/tables.hpp"
+#include "translate/translate.hpp"
+
+namespace vpx {
+
+int EQUALS_FOUND = 0;
+StrVal NUM_PREFIX_S;
+int NUMBER_LAST_CH = 0;
+int NUMBER_START = 0;
+StrVal NUMBER_TEXT_S;
+int CONSTANT_VALUE_END = 0;
+
+namespace {
+const StrVal EMPTY{};
+const StrVal PENDING = literal("Pending");
+const StrVal DOLLAR = literal("$");
+const StrVal REM = literal("REM");
+
+StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
+
+int line_char(int pos) { return pos >= 1 && pos <= IN_LINE_S.len ? code_of(IN_LINE_S.at(pos)) : -1; }
+bool is_exponent(int c) { return c == 'E' || c == 'e'; }
+
+// The whole number that the word at NUMBER_START belongs to, as BASIC writes
+// it: a point before or after the digits and a signed exponent are part of
+// it (2.5, .5, 1E+5). Leaves the text in NUMBER_TEXT_S, its last position in
+// the return value, and the character before it in NUMBER_LAST_CH.
+int number_literal() {
+    int first = NUMBER_START;
+    int last = NUMBER_START + VLSTRING_S.len - 1;
+    bool point = false;
+    bool exponent = false;
+    for (int i = 0; i < VLSTRING_S.len; ++i) exponent = exponent || is_exponent(VLSTRING_S.buf[i]);
+    if (line_char(first - 1) == ASC_PERIOD) {
+        --first;
+        point = true;
+    }
+    if (!point && !exponent && line_char(last + 1) == ASC_PERIOD) {
+        ++last;
+        point = true;
+        while (is_digit(line_char(last + 1)) || is_exponent(line_char(last + 1))) {
+            exponent = exponent || is_exponent(line_char(last + 1));
+            ++last;
+        }
+    }
+    if (is_exponent(line_char(last)) && (line_char(last + 1) == ASC_PLUS || line_char(last + 1) == ASC_MINUS) &&
+        is_digit(line_char(last + 2))) {
+        last += 2;
+        while (is_digit(line_char(last + 1))) ++last;
+    }
+    NUMBER_TEXT_S.len = last - first + 1;
+    for (int pos = first; pos <= last; ++pos) {
+        const char c = IN_LINE_S.at(pos);
+        NUMBER_TEXT_S.buf[pos - first] = c == 'e' ? 'E' : c;
+    }
+    if (first < NUMBER_START) NUMBER_LAST_CH = first > 1 ? line_char(first - 1) : ASC_TILDE;
+    return last;
+}
+} // namespace
+
+Point PARSE_LINE() {
+    ST(335);
+    gosub(20, PREPARE_LINE_NUMBER);
+    ST(336);
+    let_or_stop(336, OUTPUT_STRING_S, LN__S);
+    ST(337);
+    let_or_stop(337, CONSTANT_NAME_S, EMPTY);
+    ST(338);
+    CONSTANT_INDEX = 0;
+    ST(339);
+    EQUALS_FOUND = FALSE;
+    CONSTANT_VALUE_END = 0;
+    ST(340);
+    return Point::PARSE_CONTINUE;
+}
+
+Point PARSE_CONTINUE() {
+    ST(341);
+    if (IN_LINE_CH < 0) return Point::OUTPUT_LINE;
+    ST(342);
+    if (is_upper(IN_LINE_CH)) return Point::LABEL_OR_VARIABLE;
+    ST(343);
+    if (is_lower(IN_LINE_CH)) return Point::LABEL_OR_VARIABLE;
+    ST(344);
+    if (is_digit(IN_LINE_CH)) return Point::LABEL_OR_VARIABLE;
+    ST(345);
+    if (IN_LINE_CH == ASC_UNDERSCORE) return Point::LABEL_OR_VARIABLE;
+    ST(346);
+    if (IN_LINE_CH == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+    ST(347);
+    if (IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
+    ST(348);
+    ST(349);
+    if (IN_LINE_CH == ASC_EQUALS) EQUALS_FOUND = TRUE;
+    ST(350);
+    ST(352);
+    if (IN_LINE_CH == ASC_BLANK && LAST_CH == ASC_BLANK) return Point::PARSE_GET_NEXT_CH;
+    ST(353);
+    ST(354);
+    join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
+    ST(355);
+    return Point::PARSE_GET_NEXT_CH;
+}
+
+Point PARSE_GET_NEXT_CH() {
+    ST(356);
+    gosub(21, GET_IN_LINE_CHAR);
+    ST(357);
+    return Point::PARSE_CONTINUE;
+}
+
+Point LABEL_OR_VARIABLE() {
+    ST(359);
+    ++VLSTRING_COUNT;
+    NUMBER_LAST_CH = LAST_CH;
+    NUMBER_START = IN_LINE_CHAR_COUNTER;
+    ST(360);
+    gosub(22, GET_VLSTRING);
+    ST(361);
+    ST(362);
+    gosub(23, CHECK_IF_NUMBER);
+    ST(363);
+    if (IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
+    ST(364);
+
+    // Each lookup that finds the word leaves by a jump and keeps its loop frame.
+    ST(365);
+    push_loop(24);
+    KEYWORD_TABLE_COUNTER = KEYWORD_TABLE_START;
+    for (;;) {
+        ST(366);
+        if (VLSTRING_S == KEYWORD_TABLE_S[KEYWORD_TABLE_COUNTER]) return Point::HAVE_KEYWORD;
+        ST(367);
+        do_next(25);
+        if (++KEYWORD_TABLE_COUNTER > KEYWORD_TABLE_COUNT) {
+            loop_end();
+            break;
+        }
+    }
+    ST(368);
+    ST(369);
+    push_loop(26);
+    LINE_LABEL_COUNTER = LINE_LABEL_START;
+    for (;;) {
+        ST(370);
+        if (VLSTRING_S == LINE_LABELS_S[LINE_LABEL_COUNTER].cell[VARIABLE_NAMES_NAME]) return Point::HAVE_LINE_LABEL;
+        ST(371);
+        do_next(27);
+        if (++LINE_LABEL_COUNTER > LINE_LABEL_COUNT) {
+            loop_end();
+            break;
+        }
+    }
+    ST(372);
+    ST(373);
+    push_loop(28);
+    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_START;
+    for (;;) {
+        ST(374);
+        if (VLSTRING_S == VARIABLE_NAMES_S[VARIABLE_NAMES_COUNTER].cell[VARIABLE_NAMES_NAME])
+            return Point::HAVE_VARIABLE;
+        ST(375);
+        do_next(29);
+        if (++VARIABLE_NAMES_COUNTER > VARIABLE_NAMES_COUNT) {
+            loop_end();
+            break;
+        }
+    }
+    ST(376);
+
+    // A new name: a constant on a definition line, else a variable.
+    ST(378);
+    ++VARIABLE_NAMES_COUNT;
+    ST(379);
+    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
+    ST(380);
+    ST(381);
+    let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
+    ST(382);
+    let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
+    ST(383);
+    if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
+    ST(384);
+    let_or_stop(384, CONSTANT_NAME_S, VLSTRING_S);
+    ST(385);
+    CONSTANT_INDEX = VARIABLE_NAMES_COUNT;
+    ST(386);
+    ST(387);
+    return Point::PARSE_CONTINUE;
+}
+
+Point GET_NEW_2CH() {
+    ST(390);
+    gosub(30, GET_NEW_2CH_VARIABLE);
+    ST(391);
+    ST(392);
+    let_or_stop(392, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S);
+    ST(393);
+    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_COUNT;
+    ST(394);
+    ST(395);
+    if (LAST_CH != ASC_DOLLAR) return Point::HAVE_VARIABLE;
+    ST(396);
+    join_or_stop(396, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S, DOLLAR);
+    ST(397);
+    return Point::HAVE_VARIABLE;
+}
+
+Point HAVE_KEYWORD() {
+    ST(399);
+    ST(401);
+    if (DATA_LINE == TRUE) return Point::HAVE_DATA_LINE;
+    ST(402);
+    if (VLSTRING_S == "REM") return Point::HAVE_REM;
+    ST(403);
+    if (VLSTRING_S == "LET") return Point::HAVE_LET;
+    ST(404);
+    if (VLSTRING_S == "DATA") DATA_LINE = TRUE;
+    ST(405);
+    if (VLSTRING_S == "CONSTANT") return Point::PARSE_CONTINUE;
+    return Point::HAVE_DATA_LINE;
+}
+
+Point HAVE_DATA_LINE() {
+    ST(406);
+    join_or_stop(406, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S);
+    ST(407);
+    ST(408);
+    return Point::PARSE_CONTINUE;
+}
+
+Point HAVE_REM() {
+    ST(413);
+    if (VLSTRING_COUNT == 1) return Point::PASS2_CONTINUE;
+    ST(414);
+    join_or_stop(414, OUTPUT_STRING_S, OUTPUT_STRING_S, REM);
+    ST(415);
+    return Point::OUTPUT_LINE;
+}
+
+Point HAVE_LET() {
+    ST(418);
+    if (IN_LINE_CH == ASC_BLANK) return Point::PARSE_GET_NEXT_CH;
+    ST(419);
+    return Point::PARSE_CONTINUE;
+}
+
+Point HAVE_LINE_LABEL() {
+    ST(421);
+    ST(423);
+    join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
+    ST(424);
+    return Point::PARSE_CONTINUE;
+}
+
+Point HAVE_NUMBER() {
+    ST(426);
+    if (DEF_CONSTANT != TRUE) return Point::ADD_NUMBER;
+    ST(427);
+    if (CONSTANT_INDEX == 0) return Point::ADD_NUMBER;
+    ST(428);
+    if (EQUALS_FOUND != TRUE) return Point::ADD_NUMBER;
+    ST(429);
+    ST(430);
+    let_or_stop(430, NUM_PREFIX_S, EMPTY);
+    const int literal_end = number_literal();
+    ST(431);
+    if (NUMBER_LAST_CH == ASC_MINUS) let_or_stop(431, NUM_PREFIX_S, literal("-"));
+    ST(432);
+    if (NUMBER_LAST_CH == ASC_PLUS) let_or_stop(432, NUM_PREFIX_S, literal("+"));
+    ST(433);
+    ST(434);
+    // The later words of a number already stored whole (the 5 of 2.5) store nothing.
+    if (NUMBER_START > CONSTANT_VALUE_END) {
+        join_or_stop(434, replacement(CONSTANT_INDEX), NUM_PREFIX_S, NUMBER_TEXT_S);
+        CONSTANT_VALUE_END = literal_end;
+    }
+    ST(435);
+    return Point::PARSE_CONTINUE;
+}
+
+Point ADD_NUMBER() {
+    ST(438);
+    join_or_stop(438, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S);
+    ST(439);
+    return Point::PARSE_CONTINUE;
+}
+
+Point HAVE_VARIABLE() {
+    ST(441);
+    if (DEF_CONSTANT == TRUE) return Point::PARSE_CONTINUE;
+    ST(442);
+    ST(444);
+    join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
+    ST(445);
+    return Point::PARSE_CONTINUE;
+}
+
+Point HAVE_QUOTED_STRING() {
+    ST(447);
+    gosub(31, GET_QSTRING);
+    ST(448);
+    if (DEF_CONSTANT != TRUE) return Point::ADD_QUOTED;
+    ST(449);
+    if (CONSTANT_INDEX == 0) return Point::ADD_QUOTED;
+    ST(450);
+    if (EQUALS_FOUND != TRUE) return Point::ADD_QUOTED;
+    ST(451);
+    ST(452);
+    let_or_stop(452, replacement(CONSTANT_INDEX), QSTRING_S);
+    ST(453);
+    return Point::PARSE_CONTINUE;
+}
+
+Point ADD_QUOTED() {
+    ST(457);
+    join_or_stop(457, OUTPUT_STRING_S, OUTPUT_STRING_S, QSTRING_S);
+    ST(458);
+    return Point::PARSE_CONTINUE;
+}
+
+void reset_translate() {
+    EQUALS_FOUND = 0;
+    NUM_PREFIX_S.clear();
+    NUMBER_LAST_CH = NUMBER_START = CONSTANT_VALUE_END = 0;
+    NUMBER_TEXT_S.clear();
+    HO_STRING_S.clear();
+    HEX = OCTAL = HO_LAST_CH = 0;
+    HO_PREFIX_S.clear();
+}
+
+} // namespace vpx

@@ -1,0 +1,5 @@
+// volpex: turns a CoCo BASIC program written with labels, long names and
+// named constants into a line-numbered program the CoCo loads.
+#include "driver/driver.hpp"
+
+int main(int argc, char** argv) { return vpx::run_volpex(argc, argv); }
