@@ -56,5 +56,7 @@ void close_all_files();
 int run_volpex(int argc, const char* const* argv, int console_fd = 1);
 
 void reset_driver();
+// Every piece of run state of every subsystem, as a fresh process has it.
+void reset_all();
 
 } // namespace vpx

@@ -42,7 +42,7 @@ void reset_driver() {
     reset_reader();
 }
 
-int run_volpex(int argc, const char* const* argv, int console_fd) {
+void reset_all() {
     reset_driver();
     reset_scan();
     reset_tables();
@@ -50,6 +50,10 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     reset_strings();
     reset_frames();
     reset_trace();
+}
+
+int run_volpex(int argc, const char* const* argv, int console_fd) {
+    reset_all();
     console().attach(console_fd);
     arg_count = argc;
     arg_vector = argv;
