@@ -8,7 +8,7 @@ JOBS  ?= $(shell nproc)
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
