@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the fuzzer with clang: fuzz/build.sh [OUT]  (default build-fuzz/fuzz_volpex)
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$top/build-fuzz/fuzz_volpex}"
+mkdir -p "$(dirname "$out")"
+mapfile -t sources < <(find "$top/src" -name '*.cpp' ! -name volpex.cpp | sort)
+clang++ -std=c++20 -O1 -g -Wall -Wextra -Werror -fsanitize=fuzzer,address,undefined \
+  -fno-sanitize-recover=all -I"$top/src" "${sources[@]}" "$top/fuzz/fuzz_volpex.cpp" -o "$out"
+echo "$out"
