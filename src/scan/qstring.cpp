@@ -6,6 +6,7 @@
 #include "runtime/routine.hpp"
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
+#include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -93,20 +94,11 @@ get_qstring_var:
     ST(170);
     if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
     ST(171);
-    push_loop(7);
-    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_START;
-    for (;;) {
-        ST(172);
-        // A match leaves the loop by a jump; the return takes its frame away.
-        if (VLSTRING_S == VARIABLE_NAMES_S[VARIABLE_NAMES_COUNTER].cell[VARIABLE_NAMES_NAME])
-            goto have_qstring_variable;
-        ST(173);
-        do_next(8);
-        if (++VARIABLE_NAMES_COUNTER > VARIABLE_NAMES_COUNT) {
-            loop_end();
-            break;
-        }
-    }
+    // A match leaves the loop by a jump; the return takes its frame away.
+    if (lookup_loop(variable_index, VLSTRING_S.view(), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+                    VARIABLE_NAMES_COUNT, 172, 173,
+                    [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
+        goto have_qstring_variable;
     ST(174);
     ST(176);
     ST(177);
@@ -116,6 +108,7 @@ get_qstring_var:
     ST(179);
     ST(180);
     let_or_stop(180, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
+    variable_index.add(VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
     ST(181);
     let_or_stop(181, replacement(VARIABLE_NAMES_COUNT), PENDING);
     ST(182);

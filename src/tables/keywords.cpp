@@ -2,6 +2,7 @@
 // once, between the passes.
 #include "driver/points.hpp"
 #include "runtime/trace.hpp"
+#include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -69,6 +70,7 @@ Point LOAD_KEYWORDS() {
         ++KEYWORD_TABLE_COUNT;
         ST(530);
         let_or_stop(530, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_S);
+        keyword_index.add(KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT].view(), KEYWORD_TABLE_COUNT);
         ST(531);
     }
     // END_OF_KEYWORDS

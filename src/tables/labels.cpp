@@ -8,6 +8,7 @@
 #include "runtime/stop.hpp"
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
+#include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -48,19 +49,10 @@ Point LINE_LABEL_GOOD() {
     if (PASS == 2) return Point::PARSE_LINE;
     ST(317);
     ST(318);
-    push_loop(17);
-    LINE_LABEL_COUNTER = LINE_LABEL_START;
-    for (;;) {
-        ST(319);
-        // A duplicate leaves the loop by a jump: its frame stays on the stack.
-        if (VLSTRING_S == LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NAME]) return Point::DUP_LINE_LABEL;
-        ST(320);
-        do_next(18);
-        if (++LINE_LABEL_COUNTER > LINE_LABEL_COUNT) {
-            loop_end();
-            break;
-        }
-    }
+    // A duplicate leaves the loop by a jump: its frame stays on the stack.
+    if (lookup_loop(label_index, VLSTRING_S.view(), 17, 18, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+                    319, 320, [](int row) { return LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(); }))
+        return Point::DUP_LINE_LABEL;
     ST(321);
     ST(322);
     ++LINE_LABEL_COUNT;
@@ -72,6 +64,7 @@ Point LINE_LABEL_GOOD() {
     ST(324);
     ST(325);
     let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
+    label_index.add(LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME].view(), LINE_LABEL_COUNT);
     ST(326);
     gosub(19, PREPARE_LINE_NUMBER);
     ST(327);

@@ -4,6 +4,7 @@
 #include "runtime/frames.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/trace.hpp"
+#include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -88,6 +89,9 @@ void reset_tables() {
     NEW_2CH_VARIABLE_S.clear();
     CONSTANT_NAME_S.clear();
     CONSTANT_INDEX = 0;
+    keyword_index.clear();
+    label_index.clear();
+    variable_index.clear();
 }
 
 } // namespace vpx

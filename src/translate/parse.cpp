@@ -5,6 +5,7 @@
 #include "runtime/routine.hpp"
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
+#include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
 
@@ -132,47 +133,20 @@ Point LABEL_OR_VARIABLE() {
 
     // Each lookup that finds the word leaves by a jump and keeps its loop frame.
     ST(365);
-    push_loop(24);
-    KEYWORD_TABLE_COUNTER = KEYWORD_TABLE_START;
-    for (;;) {
-        ST(366);
-        if (VLSTRING_S == KEYWORD_TABLE_S[KEYWORD_TABLE_COUNTER]) return Point::HAVE_KEYWORD;
-        ST(367);
-        do_next(25);
-        if (++KEYWORD_TABLE_COUNTER > KEYWORD_TABLE_COUNT) {
-            loop_end();
-            break;
-        }
-    }
+    if (lookup_loop(keyword_index, VLSTRING_S.view(), 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+                    KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return KEYWORD_TABLE_S[row].view(); }))
+        return Point::HAVE_KEYWORD;
     ST(368);
     ST(369);
-    push_loop(26);
-    LINE_LABEL_COUNTER = LINE_LABEL_START;
-    for (;;) {
-        ST(370);
-        if (VLSTRING_S == LINE_LABELS_S[LINE_LABEL_COUNTER].cell[VARIABLE_NAMES_NAME]) return Point::HAVE_LINE_LABEL;
-        ST(371);
-        do_next(27);
-        if (++LINE_LABEL_COUNTER > LINE_LABEL_COUNT) {
-            loop_end();
-            break;
-        }
-    }
+    if (lookup_loop(label_index, VLSTRING_S.view(), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+                    370, 371, [](int row) { return LINE_LABELS_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
+        return Point::HAVE_LINE_LABEL;
     ST(372);
     ST(373);
-    push_loop(28);
-    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_START;
-    for (;;) {
-        ST(374);
-        if (VLSTRING_S == VARIABLE_NAMES_S[VARIABLE_NAMES_COUNTER].cell[VARIABLE_NAMES_NAME])
-            return Point::HAVE_VARIABLE;
-        ST(375);
-        do_next(29);
-        if (++VARIABLE_NAMES_COUNTER > VARIABLE_NAMES_COUNT) {
-            loop_end();
-            break;
-        }
-    }
+    if (lookup_loop(variable_index, VLSTRING_S.view(), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+                    VARIABLE_NAMES_COUNT, 374, 375,
+                    [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
+        return Point::HAVE_VARIABLE;
     ST(376);
 
     // A new name: a constant on a definition line, else a variable.
@@ -183,6 +157,7 @@ Point LABEL_OR_VARIABLE() {
     ST(380);
     ST(381);
     let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
+    variable_index.add(VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
     ST(382);
     let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
     ST(383);

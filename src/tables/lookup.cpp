@@ -1,0 +1,35 @@
+#include "tables/lookup.hpp"
+
+#include "runtime/frames.hpp"
+
+namespace vpx {
+
+NameIndex keyword_index;
+NameIndex label_index;
+NameIndex variable_index;
+bool literal_lookups = false;
+
+int indexed_loop(const NameIndex& index, std::string_view text, int resume, int after_loop, int& counter,
+                 int start, int count) {
+    push_loop(resume);
+    int row = index.find(text);
+    if (row > count) row = 0; // not yet among the rows the loop looks at
+    if (row != 0) {
+        counter = row;
+        if (row > start) {
+            // The NEXTs of the rows before the hit went back into the loop.
+            forvar = LOOP_MARKER;
+            back = after_loop;
+            switcher = resume;
+        }
+        return row;
+    }
+    // The body runs once even when count is below start.
+    counter = (count > start ? count : start) + 1;
+    forvar = LOOP_MARKER;
+    back = after_loop;
+    loop_end();
+    return 0;
+}
+
+} // namespace vpx
