@@ -1,5 +1,7 @@
 #include "runtime/console.hpp"
 
+#include "runtime/strval.hpp"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -67,7 +69,7 @@ void Writer::write_raw_slow(std::string_view text) {
 
 void Writer::number(long n) {
     char digits[24];
-    int k = std::snprintf(digits, sizeof digits, "%ld", n);
+    const int k = decimal(n, digits);
     write({digits, static_cast<std::size_t>(k)});
 }
 

@@ -12,17 +12,10 @@ int switcher = 0;
 int back = 0;
 int forvar = 0;
 
-namespace {
-// Slot 0 is unused so that slot numbers are 1-based.
-std::vector<Frame> slots(FRAME_SLOTS + 1, Frame{0, 0});
-int depth = 0;
+FrameStack frames{nullptr, 0, 0};
 
-void push(int marker, int resume) {
-    const auto at = static_cast<std::size_t>(depth + 1);
-    if (at >= slots.size()) slots.resize(slots.size() * 2, Frame{0, 0});
-    slots[at] = Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume)};
-    ++depth;
-}
+namespace {
+std::vector<Frame> storage;
 
 void debug_line(int d, int resume) {
     bug().put('\n');
@@ -32,17 +25,21 @@ void debug_line(int d, int resume) {
 }
 } // namespace
 
-int frame_depth() { return depth; }
+int frame_depth() { return frames.depth; }
 
 Frame frame_slot(int slot) {
-    if (slot < 1 || static_cast<std::size_t>(slot) >= slots.size()) return Frame{0, 0};
-    return slots[static_cast<std::size_t>(slot)];
+    if (slot < 1 || slot > frames.capacity) return Frame{0, 0};
+    return frames.slot[slot];
 }
 
-void push_call(int resume) { push(CALL_MARKER, resume); }
-void push_loop(int resume) { push(LOOP_MARKER, resume); }
+void grow_frames() {
+    storage.resize(storage.empty() ? FRAME_SLOTS + 1 : storage.size() * 2, Frame{0, 0});
+    frames.slot = storage.data();
+    frames.capacity = static_cast<int>(storage.size()) - 1;
+}
 
-int do_return() {
+int do_return_slow() {
+    int& depth = frames.depth;
     if (debug) debug_line(depth, frame_slot(depth + 1).resume);
     if (depth == 0) {
         for (int i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
@@ -51,7 +48,7 @@ int do_return() {
     }
     Frame removed;
     do {
-        removed = slots[static_cast<std::size_t>(depth)];
+        removed = frames.slot[depth];
         --depth;
     } while (removed.marker >= 0 && depth > 0);
     if (debug) debug_line(depth, removed.resume);
@@ -64,26 +61,14 @@ int do_return() {
     fatal_stop();
 }
 
-int do_next(int after_loop) {
-    forvar = LOOP_MARKER;
-    back = after_loop;
-    if (depth == 0 || slots[static_cast<std::size_t>(depth)].marker < 0) {
-        (void)error("next without for");
-        fatal_stop();
-    }
-    switcher = slots[static_cast<std::size_t>(depth)].resume;
-    return switcher;
-}
-
-int loop_end() {
-    --depth;
-    switcher = back;
-    return switcher;
+int do_next_slow(int) {
+    (void)error("next without for");
+    fatal_stop();
 }
 
 void reset_frames() {
-    slots.assign(FRAME_SLOTS + 1, Frame{0, 0});
-    depth = 0;
+    storage.assign(FRAME_SLOTS + 1, Frame{0, 0});
+    frames = FrameStack{storage.data(), FRAME_SLOTS, 0};
     switcher = back = forvar = 0;
 }
 

@@ -63,36 +63,42 @@ int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
 
 int let(int stmt, StrVal& dest, const StrVal& src) { return join(stmt, dest, src, EMPTY); }
 
-void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
-    if (let(stmt, dest, src)) fatal_stop();
-}
-void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
+void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
     if (join(stmt, dest, first, second)) fatal_stop();
+}
+void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src) {
+    if (let(stmt, dest, src)) fatal_stop();
 }
 
 StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
-    StrVal rest;
+    // The rest of the source from start, then cut to length (0: to the end).
+    // A value never passes 256 characters, so the copy of the rest cannot fail.
     const int from = start - 1;
-    if (from >= 0 && from < src.len) {
-        rest.len = src.len - from;
-        std::memcpy(rest.buf, src.buf + from, static_cast<std::size_t>(rest.len));
-    }
-    (void)let(0, result, rest);
-    if (length != 0 && length < result.len) result.len = length;
+    int n = (from >= 0 && from < src.len) ? src.len - from : 0;
+    if (length != 0 && length < n) n = length;
+    if (n > 0) std::memmove(result.buf, src.buf + from, static_cast<std::size_t>(n));
+    result.len = n;
     return result;
 }
 
-int asc(const StrVal& v) { return v.len == 0 ? 0 : code_of(v.buf[0]); }
-
 const StrVal& chr_S(int code) { return chrs_S.entry[code & 0xFF]; }
 
-int len(const StrVal& v) { return v.len; }
+int decimal(long n, char* out) {
+    char digits[24];
+    int k = 0;
+    unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    do {
+        digits[k++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    int len = 0;
+    if (n < 0) out[len++] = '-';
+    while (k > 0) out[len++] = digits[--k];
+    return len;
+}
 
 StrVal& str_S(int n) {
-    char digits[16];
-    int k = std::snprintf(digits, sizeof digits, "%d", n);
-    std::memcpy(LNR__S.buf, digits, static_cast<std::size_t>(k));
-    LNR__S.len = k;
+    LNR__S.len = decimal(n, LNR__S.buf);
     return LNR__S;
 }
 

@@ -34,21 +34,47 @@ int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
 int let(int stmt, StrVal& dest, const StrVal& src);
 
 // The assignments of the translator's statements: a failure ends the run.
-void let_or_stop(int stmt, StrVal& dest, const StrVal& src);
-void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
+// The common case (the result fits, no operand is the destination's second
+// operand) is copied inline; everything else takes the full algorithm.
+void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
+void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src);
+inline void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
+    const int total = first.len + second.len;
+    if (total <= STRING_LIMIT && &dest != &second) [[likely]] {
+        if (&dest != &first) __builtin_memcpy(dest.buf, first.buf, static_cast<std::size_t>(first.len));
+        if (second.len == 1)
+            dest.buf[first.len] = second.buf[0]; // one character: the most common append
+        else
+            __builtin_memcpy(dest.buf + first.len, second.buf, static_cast<std::size_t>(second.len));
+        dest.len = total;
+        return;
+    }
+    join_or_stop_slow(stmt, dest, first, second);
+}
+inline void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
+    if (&dest == &src) return;
+    if (src.len <= STRING_LIMIT) [[likely]] {
+        __builtin_memcpy(dest.buf, src.buf, static_cast<std::size_t>(src.len));
+        dest.len = src.len;
+        return;
+    }
+    let_or_stop_slow(stmt, dest, src);
+}
 
 extern StrVal temp_S; // result buffer of mid$
 StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length);
-int asc(const StrVal& v);
+// Decimal text of n into out (room for 12 characters); returns its length.
+int decimal(long n, char* out);
+
+// Signed 8-bit code of a byte.
+inline int code_of(char c) { return static_cast<int>(static_cast<std::int8_t>(c)); }
+inline int asc(const StrVal& v) { return v.len == 0 ? 0 : code_of(v.buf[0]); }
 const StrVal& chr_S(int code);
-int len(const StrVal& v);
+inline int len(const StrVal& v) { return v.len; }
 extern StrVal LNR__S;
 StrVal& str_S(int n);
 std::string_view showquotes(const StrVal& v);
 int error(std::string_view message);
-
-// Signed 8-bit code of a byte.
-inline int code_of(char c) { return static_cast<int>(static_cast<std::int8_t>(c)); }
 
 void reset_strings();
 
