@@ -1,0 +1,14 @@
+#not a directive
+
+ PRINT 1
+	PRINT 2
+' comment PRINT 3
+ALPHA PRINT 4
+9LIVES PRINT 5
+_UNDER PRINT 6
+?PRINT 7
+(PRINT 8
+PRINT 9
+ÈPRINT 10
+lower print 11
+   

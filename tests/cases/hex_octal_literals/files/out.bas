@@ -1,0 +1,9 @@
+1 POKE &HFF00,&h1F
+2 A=&O17
+3 A=
+4 A=
+5 A=
+6 A=
+7 A=&H
+8 A=&HFFG
+9 A=&hA0B9:B=&o0

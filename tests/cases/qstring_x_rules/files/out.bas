@@ -1,0 +1,8 @@
+1 AA$ = ""
+4 PRINT "X1 X 1 X, X$ X"
+5 PRINT "TAXIX XAA$;"
+6 PRINT "XAB,XNAME$; XAA$;"
+7 PRINT "XAA$XAA$;"
+8 PRINT "X10;XPending;"
+9 PRINT "A B"
+10 PRINT "xAB$;": PRINT AB$

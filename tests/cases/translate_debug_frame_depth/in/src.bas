@@ -1,0 +1,4 @@
+debug
+ PRINT X
+ PRINT X
+ GOTO DEBUG

@@ -1,0 +1,1 @@
+1 DIM AA, AB, AC, AD, AE, AF, AG, AH, AI, AJ, AK, AL, AM, AN, AO, AP, AQ, AR, AT$, AU, AV, AW, AX, AY, AZ, BA, BB, BC, BD, BE, BG, BH
