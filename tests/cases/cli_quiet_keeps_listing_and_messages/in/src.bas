@@ -1,0 +1,6 @@
+' quiet run
+NAME$ PRINT 1
+TOP PRINT 2
+TOP PRINT 3
+ X=&Z1
+ GOTO TOP

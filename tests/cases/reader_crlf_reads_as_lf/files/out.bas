@@ -1,0 +1,4 @@
+2 PRINT 1
+4 GOTO 2
+5 PRINT 2
+6 END

@@ -1,0 +1,6 @@
+' crlf file
+TOP PRINT 1
+
+ GOTO TOP
+ PRINT 2
+ END

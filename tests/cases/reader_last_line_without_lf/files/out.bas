@@ -1,0 +1,3 @@
+1
+2 PRINT 1
+3 PRINT 2

@@ -1,0 +1,3 @@
+echo
+ PRINT 1
+ PRINT 2

@@ -1,0 +1,3 @@
+1 PRINT 1
+2 PRINT 2
+3 GOTO 1

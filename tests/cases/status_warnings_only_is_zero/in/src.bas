@@ -1,0 +1,3 @@
+ X=&Z1
+FLAG$ PRINT 1
+ Y=&O9

@@ -1,0 +1,5 @@
+1 PRINT 1
+2
+3 PRINT 2
+4
+5 PRINT 3

@@ -1,0 +1,5 @@
+ PRINT 1
+tron
+ PRINT 2
+label
+ PRINT 3

@@ -1,0 +1,7 @@
+TRON
+Label
+debug 
+ echo
+Exit
+	tron
+ PRINT 7

@@ -1,0 +1,4 @@
+1
+2 PRINT AA
+3 AA=1
+4 END

@@ -1,0 +1,4 @@
+debug
+ PRINT A1
+ A1=DEBUG
+ END

@@ -1,0 +1,3 @@
+1 PRINT 1
+2
+5 PRINT 2

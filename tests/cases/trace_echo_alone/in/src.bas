@@ -1,0 +1,5 @@
+ PRINT 1
+echo
+
+' note
+ PRINT 2

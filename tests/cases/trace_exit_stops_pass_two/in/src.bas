@@ -1,0 +1,3 @@
+ PRINT 1
+exit
+ PRINT 3

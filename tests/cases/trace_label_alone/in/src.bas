@@ -1,0 +1,3 @@
+ PRINT 1
+label
+ X=2
