@@ -26,15 +26,29 @@ const char* const* arg_vector = nullptr;
 
 namespace {
 constexpr const char* TRACE_FILE = "bug.bas";
-constexpr const char* USAGE = "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n";
+
+// The usage and file problems that stop a run before it begins, each one line.
+enum class Refusal { USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT,
+                     OUTPUT_IS_SOURCE, OUTPUT_IS_TRACE, SOURCE_IS_TRACE };
+constexpr const char* REFUSAL_TEXT[] = {
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
+    "volpex: cannot open source file %s: %s\n",
+    "volpex: no output file: name it with -oPATH\n",
+    "volpex: the output path after -o is empty\n",
+    "volpex: cannot create output file %s: %s\n",
+    "volpex: output file %s is the source file %s\n",
+    "volpex: output file %s is the trace file %s\n",
+    "volpex: source file %s is the trace file %s\n",
+};
 
 bool output_named = false; // an argument beginning with "-o" was given
 int source_fd = -1;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool refuse(const char* format, const char* a, const char* b = "") {
-    console().printf(format, a, b);
+// Prints the refusal with its two names (a text uses those it has); false.
+bool refuse(Refusal what, const char* first = "", const char* second = "") {
+    console().printf(REFUSAL_TEXT[static_cast<int>(what)], first, second);
     return false;
 }
 
@@ -63,46 +77,40 @@ void parse(int argc, const char* const* argv) {
 // Every check runs before a file is opened for writing, so that a refused run
 // creates and empties nothing.
 bool open_files() {
-    if (arg_count < 2) {
-        console().write(USAGE);
-        return false;
-    }
+    if (arg_count < 2) return refuse(Refusal::USAGE);
     const char* source = arg_vector[1];
     source_fd = open_source(source);
     struct stat source_stat {};
-    if (source_fd < 0) return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(errno));
-    if (fstat(source_fd, &source_stat) != 0)
-        return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(errno));
-    if (S_ISDIR(source_stat.st_mode))
-        return refuse("volpex: cannot open source file %s: %s\n", source, std::strerror(EISDIR));
-    if (!output_named) return refuse("volpex: no output file: name it with -oPATH%s\n", "");
-    if (fileoutname.empty()) return refuse("volpex: the output path after -o is empty%s\n", "");
+    if (source_fd < 0 || fstat(source_fd, &source_stat) != 0)
+        return refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(errno));
+    if (S_ISDIR(source_stat.st_mode)) return refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(EISDIR));
+    if (!output_named) return refuse(Refusal::NO_OUTPUT);
+    if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
 
     struct stat trace_stat {};
     if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
-        return refuse("volpex: source file %s is the trace file %s\n", source, TRACE_FILE);
+        return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
 
+    // The output file is opened without emptying it, so that it can be
+    // compared with the source and the trace file by identity (a second name
+    // or a link is caught); it is emptied only when it is neither.
     const char* output = fileoutname.c_str();
     struct stat output_stat {};
     const bool existed = stat(output, &output_stat) == 0;
     const int out_fd = ::open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (out_fd < 0) return refuse("volpex: cannot create output file %s: %s\n", output, std::strerror(errno));
-    const char* conflict = nullptr;
+    if (out_fd < 0) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(errno));
     if (fstat(out_fd, &output_stat) != 0) {
-        conflict = "volpex: cannot create output file %s: %s\n";
-    } else if (same_file(output_stat, source_stat)) {
-        conflict = "volpex: output file %s is the source file %s\n";
-    } else if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, output_stat)) {
-        conflict = "volpex: output file %s is the trace file %s\n";
+        const int reason = errno;
+        ::close(out_fd);
+        return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(reason));
     }
-    if (conflict) {
-        const int saved = errno;
+    const bool is_source = same_file(output_stat, source_stat);
+    const bool is_trace = !is_source && stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, output_stat);
+    if (is_source || is_trace) {
         ::close(out_fd);
         if (!existed) remove_created(output);
-        const char* second = std::strstr(conflict, "source") ? source
-                             : std::strstr(conflict, "trace") ? TRACE_FILE
-                                                               : std::strerror(saved);
-        return refuse(conflict, output, second);
+        return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, source)
+                         : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
     }
     if (existed) (void)::ftruncate(out_fd, 0); // a device or a pipe cannot be emptied, nor needs to be
     file_o().attach(out_fd);
