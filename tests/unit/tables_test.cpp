@@ -1,0 +1,187 @@
+// The reserved word tables loaded between the passes, and the two-letter
+// name allocator that leaves the reserved pairs out.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/points.hpp"
+#include "runtime/frames.hpp"
+#include "tables/tables.hpp"
+#include "unit_support.hpp"
+
+namespace {
+
+using vpx_test::str;
+
+// The keyword table in lookup order, duplicates and the empty entry 138 included.
+const std::vector<std::string>& keywords() {
+    static const std::vector<std::string> k = {
+        "REM",    "ATTR",    "AUDIO",  "BACKUP", "CIRCLE", "CLEAR",  "CLOAD",   "CLOADM", "CLOSE",  "CLS",
+        "COLOR",  "CONSTANT", "CONT",  "COPY",   "CSAVE",  "CSAVEM", "DATA",    "DEF",    "DEFUSR", "DEL",
+        "DIM",    "DIR",     "DLOAD",  "DRAW",   "DRIVE",  "DSKI$",  "DSKINI",  "DSKO$",  "EDIT",   "END",
+        "EXEC",   "FIELD",   "FILES",  "FN",     "FOR",    "GET",    "GOSUB",   "GOTO",   "HBUFF",  "HCIRCLE",
+        "HCLS",   "HCOLOR",  "HDRAW",  "HGET",   "HLINE",  "HPAINT", "HPRINT",  "HPUT",   "HRESET", "HSCREEN",
+        "HSET",   "HSTAT",   "IF",     "INPUT",  "KILL",   "LET",    "LINE",    "LIST",   "LLIST",  "LOCATE",
+        "LPOKE",  "LOAD",    "LOADM",  "LSET",   "MERGE",  "MOTOR",  "NEW",     "NEXT",   "OLD",    "ON",
+        "OPEN",   "PAINT",   "PALETTE", "PCLEAR", "PCLS",  "PCOPY",  "PLAY",    "PMODE",  "POKE",   "PRESET",
+        "PRINT",  "PSET",    "PUT",    "READ",   "RENAME", "RENUM",  "RESET",   "RSET",   "RESTORE", "RESUME",
+        "RETURN", "RUN",     "SAVE",   "SAVEM",  "SCREEN", "SET",    "SKIPF",   "SOUND",  "STOP",   "TO",
+        "TROFF",  "TRON",    "WIDTH",  "WRITE",  "UNLOAD", "VERIFY", "MEM",     "TIMER",  "AND",    "NOT",
+        "OR",     "ELSE",    "STEP",   "FREE",   "AS",     "BRK",    "ERR",     "CMP",    "RGB",    "USING",
+        "ERROR",  "FREE",    "OFF",    "TAB",    "USING",  "THEN",   "TO",      "G",      "BF",     "B",
+        "R",      "A",       "?",      "AS",     "BF",     "OR",     "PI",      "",       "ABS",    "ASC",
+        "ATN",    "BUTTON",  "CHR$",   "COS",    "CVN",    "EOF",    "ERLIN",   "ERNO",   "EXP",    "FIX",
+        "HEX$",   "HPOINT",  "INKEY$", "INSTR",  "INT",    "JOYSTK", "LEFT$",   "LEN",    "LOC",    "LOF",
+        "LOG",    "LPEEK",   "MID$",   "MKN$",   "PEEK",   "POINT",  "POS",     "PPOINT", "RIGHT$", "RND",
+        "SGN",    "SIN",     "STRING$", "STR$",  "SQR",    "TAN",    "USR",     "VAL",    "VARPTR",
+    };
+    return k;
+}
+
+const std::vector<std::string> RESERVED = {"AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO"};
+
+class ReservedWords : public vpx_test::VpxTest {};
+
+TEST_F(ReservedWords, DataListHoldsTheKeywordsAndTheReservedNamesEachEndedByABackslash) {
+    ASSERT_EQ(keywords().size(), 179u);
+    ASSERT_EQ(vpx::DATAV_SIZE, 189);
+    for (int i = 0; i < 179; ++i) EXPECT_EQ(std::string(vpx::datav[i]), keywords()[static_cast<std::size_t>(i)]) << i;
+    EXPECT_STREQ(vpx::datav[179], "\\");
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::string(vpx::datav[180 + i]), RESERVED[static_cast<std::size_t>(i)]);
+    EXPECT_STREQ(vpx::datav[188], "\\");
+}
+
+TEST_F(ReservedWords, LoadingFillsBothTablesInOrder) {
+    EXPECT_EQ(vpx::KEYWORD_TABLE_COUNT, 0);
+    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 0);
+    EXPECT_EQ(vpx::LOAD_KEYWORDS(), vpx::Point::END_OF_ILLEGAL_2CH_VARIABLES);
+
+    EXPECT_EQ(vpx::KEYWORD_TABLE_MAX_COUNT, 200);
+    EXPECT_EQ(vpx::KEYWORD_TABLE_START, 1);
+    ASSERT_EQ(vpx::KEYWORD_TABLE_COUNT, 179);
+    for (int i = 1; i <= 179; ++i)
+        EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[i]), keywords()[static_cast<std::size_t>(i - 1)]) << "entry " << i;
+    EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[1]), "REM");
+    EXPECT_EQ(vpx::len(vpx::KEYWORD_TABLE_S[138]), 0);
+    EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[179]), "VARPTR");
+    EXPECT_EQ(vpx::len(vpx::KEYWORD_TABLE_S[180]), 0); // the terminator is not stored
+
+    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, 10);
+    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_START, 1);
+    ASSERT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 8);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(str(vpx::ILLEGAL_2CH_VARIABLE_TABLE_S[i]), RESERVED[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(vpx::len(vpx::ILLEGAL_2CH_VARIABLE_TABLE_S[9]), 0);
+
+    EXPECT_EQ(vpx::datac, 189); // past the second terminator
+    EXPECT_EQ(console_text(), "");
+    EXPECT_EQ(trace_text(), "");
+}
+
+TEST_F(ReservedWords, DuplicatedKeywordsStandAtBothPositionsAndTheFirstIsFound) {
+    vpx::LOAD_KEYWORDS();
+    struct Case {
+        const char* word;
+        int first;
+        int second;
+    };
+    const std::vector<Case> cases = {
+        {"TO", 100, 127}, {"OR", 111, 136}, {"FREE", 114, 122},
+        {"AS", 115, 134}, {"USING", 120, 125}, {"BF", 129, 135},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        int found = 0, count = 0;
+        for (int i = vpx::KEYWORD_TABLE_START; i <= vpx::KEYWORD_TABLE_COUNT; ++i) {
+            if (vpx::KEYWORD_TABLE_S[i] == std::string_view(c.word)) {
+                if (!found) found = i;
+                ++count;
+            }
+        }
+        EXPECT_EQ(found, c.first);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[c.second]), c.word);
+    }
+}
+
+class NameAllocator : public vpx_test::VpxTest {
+protected:
+    void SetUp() override {
+        VpxTest::SetUp();
+        // As the pass change leaves it: tables loaded, the first candidate AA.
+        vpx::LOAD_KEYWORDS();
+        vpx::HIGH_2CH_VARIABLE = vpx::LOW_2CH_VARIABLE = 'A';
+    }
+    static std::string draw() {
+        vpx::gosub(30, vpx::GET_NEW_2CH_VARIABLE);
+        return str(vpx::NEW_2CH_VARIABLE_S);
+    }
+};
+
+TEST_F(NameAllocator, DrawsThePairsInAlphabeticalOrderWithoutTheReservedOnes) {
+    const std::set<std::string> reserved(RESERVED.begin(), RESERVED.end());
+    std::vector<std::string> expected;
+    for (char hi = 'A'; hi <= 'Z' && expected.size() < 150; ++hi)
+        for (char lo = 'A'; lo <= 'Z' && expected.size() < 150; ++lo) {
+            const std::string pair{hi, lo};
+            if (!reserved.count(pair)) expected.push_back(pair);
+        }
+    std::vector<std::string> drawn;
+    for (int i = 0; i < 150; ++i) {
+        drawn.push_back(draw());
+        ASSERT_EQ(vpx::frame_depth(), 0) << "after name " << i + 1;
+    }
+    EXPECT_EQ(drawn, expected);
+
+    // Spot checks written out.
+    const std::vector<std::string> start = {"AA", "AB", "AC", "AD", "AE", "AF", "AG", "AH", "AI", "AJ",
+                                            "AK", "AL", "AM", "AN", "AO", "AP", "AQ", "AR", "AT", "AU",
+                                            "AV", "AW", "AX", "AY", "AZ", "BA", "BB", "BC", "BD", "BE",
+                                            "BG", "BH"};
+    EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + 32), start);
+    EXPECT_EQ(drawn[149], "FW");
+    for (const std::string& r : RESERVED) EXPECT_EQ(std::count(drawn.begin(), drawn.end(), r), 0) << r;
+    const auto fm = std::find(drawn.begin(), drawn.end(), "FM");
+    ASSERT_NE(fm, drawn.end());
+    EXPECT_EQ(*(fm + 1), "FO");
+    EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 150u);
+    // The next candidate after FW.
+    EXPECT_EQ(vpx::HIGH_2CH_VARIABLE, 'F');
+    EXPECT_EQ(vpx::LOW_2CH_VARIABLE, 'X');
+    EXPECT_EQ(console_text(), "");
+}
+
+TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
+    // With debug on the return shows the depth: the call frame alone when the
+    // first candidate passes; one more frame per rejected candidate.
+    struct Case {
+        char high;
+        char low;
+        const char* name;
+        const char* debug_lines;
+    };
+    const std::vector<Case> cases = {
+        {'A', 'A', "AA", "\n1   11\n0   30"},
+        {'A', 'S', "AT", "\n2   11\n0   30"}, // AS rejected at its first comparison
+        {'T', 'O', "TP", "\n2   11\n0   30"}, // TO rejected at the last entry
+        {'B', 'F', "BG", "\n2   11\n0   30"},
+        {'Z', 'Z', "ZZ", "\n1   11\n0   30"},
+    };
+    vpx::debug = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = trace_text();
+        vpx::HIGH_2CH_VARIABLE = c.high;
+        vpx::LOW_2CH_VARIABLE = c.low;
+        EXPECT_EQ(draw(), c.name);
+        EXPECT_EQ(trace_text().substr(before.size()), vpx_test::crlf(c.debug_lines));
+        EXPECT_EQ(vpx::frame_depth(), 0);
+    }
+    // After ZZ the candidate wraps round to AA.
+    EXPECT_EQ(vpx::HIGH_2CH_VARIABLE, 'A');
+    EXPECT_EQ(vpx::LOW_2CH_VARIABLE, 'A');
+    EXPECT_EQ(draw(), "AA");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Shared helpers of the unit tests: a fixture that starts every test from a
+// fresh run state and captures standard output and the trace file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "driver/driver.hpp"
+#include "runtime/console.hpp"
+#include "runtime/routine.hpp"
+#include "runtime/strval.hpp"
+#include "runtime/trace.hpp"
+#include "scan/scan.hpp"
+
+namespace vpx_test {
+
+// Sends everything a Writer writes to a temporary file that the test reads back.
+class Capture {
+public:
+    explicit Capture(vpx::Writer& writer) : writer_(writer), file_(std::tmpfile()) {
+        if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+        writer_.attach(fileno(file_));
+    }
+    ~Capture() {
+        writer_.flush();
+        writer_.attach(-1);
+        std::fclose(file_);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // Everything written since the capture began.
+    std::string text() {
+        writer_.flush();
+        std::string all;
+        char chunk[4096];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fileno(file_), chunk, sizeof chunk, at);
+            if (n <= 0) break;
+            all.append(chunk, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return all;
+    }
+
+private:
+    vpx::Writer& writer_;
+    std::FILE* file_;
+};
+
+// The trace file turns every "\n" into CR LF.
+inline std::string crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A value of exactly n characters (n may pass the 256 limit, up to the buffer).
+inline vpx::StrVal value_of(std::string_view text) {
+    vpx::StrVal v;
+    for (std::size_t i = 0; i < text.size(); ++i) v.buf[i] = text[i];
+    v.len = static_cast<int>(text.size());
+    return v;
+}
+
+// n characters cycling through the 26 letters from `first`.
+inline std::string letters(int n, char first) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(first + i % 26);
+    return s;
+}
+
+inline std::string str(const vpx::StrVal& v) { return std::string(v.view()); }
+
+class VpxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vpx::reset_all();
+        out_.emplace(vpx::console());
+        trace_.emplace(vpx::bug());
+    }
+    void TearDown() override {
+        trace_.reset();
+        out_.reset();
+        vpx::reset_all();
+    }
+
+    std::string console_text() { return out_->text(); }
+    std::string trace_text() { return trace_->text(); }
+
+    // The line as the driver leaves it before the first character is read.
+    static void set_line(std::string_view text) {
+        vpx::IN_LINE_S = value_of(text);
+        vpx::I_LINE_LENGTH = vpx::len(vpx::IN_LINE_S);
+        vpx::IN_LINE_CHAR_COUNTER = 0;
+        vpx::LAST_CH = vpx::ASC_TILDE;
+    }
+    // The first character, as COLUMN_ONE reads it (resume point 15).
+    static void read_first() { vpx::gosub(15, vpx::GET_IN_LINE_CHAR); }
+    // A further character, as PARSE_GET_NEXT_CH reads it (resume point 21).
+    static void read_next() { vpx::gosub(21, vpx::GET_IN_LINE_CHAR); }
+    // Makes the character at `position` (1-based) the current one.
+    static void go_to(int position) {
+        if (vpx::IN_LINE_CHAR_COUNTER == 0) read_first();
+        while (vpx::IN_LINE_CHAR_COUNTER < position) read_next();
+    }
+    // Switches the statement lines of the trace on, as the control line "tron" does.
+    static void tron_on() {
+        vpx::tron = 1;
+        vpx::trace_lines = true;
+    }
+
+private:
+    std::optional<Capture> out_;
+    std::optional<Capture> trace_;
+};
+
+} // namespace vpx_test
