@@ -12,7 +12,8 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	cd examples && ../$(BUILD)/volpex demo.bas -l -odemo.out.bas; echo; echo "--- demo.out.bas ---"; cat demo.out.bas
+	cd $(BUILD) && ./volpex ../examples/demo.bas -l -odemo.out.bas
+	@echo; echo "--- $(BUILD)/demo.out.bas ---"; cat $(BUILD)/demo.out.bas
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
