@@ -27,6 +27,12 @@ public:
         __builtin_memcpy(buf_ + used_, text.data(), text.size());
         used_ += text.size();
     }
+    // Bytes written as they are, line ends included (text already in CR LF form).
+    void write_bytes(std::string_view bytes) {
+        if (bytes.size() > cap_ - used_) { write_raw_slow(bytes); return; }
+        __builtin_memcpy(buf_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
     void put(char c) {
         if (crlf_ && c == '\n') { put_raw('\r'); }
         put_raw(c);

@@ -17,10 +17,11 @@ bool trace_lines = false;
 
 namespace {
 
-// The texts the statement hook writes, made once from the statement table.
+// The texts the statement hook writes, made once from the statement table,
+// with their line ends already in the trace file's CR LF form.
 struct TraceTexts {
     std::vector<std::string> tron_line;  // "\n90   IF ..." or "\n\n89  LABEL text"
-    std::vector<std::string> label_line; // "\n89 LABEL"
+    std::vector<std::string> label_line; // "\n89 LABEL"; empty for other kinds
     TraceTexts() : tron_line(LAST_STATEMENT + 1), label_line(LAST_STATEMENT + 1) {
         for (int i = 0; i < STATEMENT_COUNT; ++i) {
             const Statement& s = STATEMENTS[i];
@@ -40,7 +41,17 @@ struct TraceTexts {
             case StatementKind::UNUSED:
                 break;
             }
+            tron_line[at] = crlf(tron_line[at]);
+            label_line[at] = crlf(label_line[at]);
         }
+    }
+    static std::string crlf(const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        return out;
     }
 };
 
@@ -66,8 +77,8 @@ void update_switches() {
 void trace_statement(int number) {
     const TraceTexts& t = texts();
     const auto at = static_cast<std::size_t>(number);
-    if (statement(number).kind == StatementKind::LABELLED && label) bug().write(t.label_line[at]);
-    if (tron) bug().write(t.tron_line[at]);
+    if (label) bug().write_bytes(t.label_line[at]);
+    if (tron) bug().write_bytes(t.tron_line[at]);
 }
 
 void character_hook(const StrVal& ch) {
