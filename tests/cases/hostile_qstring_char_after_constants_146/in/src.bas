@@ -1,0 +1,7 @@
+#CONSTANT S1$ = "0123456789ABCDEF"
+#CONSTANT S2$ = "XS1$;XS1$;"
+#CONSTANT S3$ = "XS2$;XS2$;"
+#CONSTANT S4$ = "XS3$;XS3$;"
+ PRINT "XS4$;"
+ PRINT "XS4$;XS3$;XS2$;XS1$;abcdefghijklmnopqrstuvwxyz"
+ PRINT 7
