@@ -49,7 +49,8 @@ inline constexpr long LINE_LIMIT = 256;
 bool open_files(); // false after a usage or file problem, already reported
 void rewind_source();
 void close_source();
-void close_all_files();
+// Closes every file; a write that failed is reported and makes the status 2.
+int close_all_files(int status);
 
 // One whole run, as the process entry makes it: returns the exit status.
 // console_fd is where standard output goes (-1 discards it).

@@ -58,8 +58,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     } catch (const RunStop& stop) {
         status = stop.status;
     }
-    close_all_files();
-    return status;
+    return close_all_files(status);
 }
 
 } // namespace vpx

@@ -27,9 +27,11 @@ const char* const* arg_vector = nullptr;
 namespace {
 constexpr const char* TRACE_FILE = "bug.bas";
 
-// The usage and file problems that stop a run before it begins, each one line.
+// The usage and file problems, each one line: the first eight stop a run
+// before it begins, the last two are found when the files are closed.
 enum class Refusal { USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT,
-                     OUTPUT_IS_SOURCE, OUTPUT_IS_TRACE, SOURCE_IS_TRACE };
+                     OUTPUT_IS_SOURCE, OUTPUT_IS_TRACE, SOURCE_IS_TRACE, CANNOT_WRITE_OUTPUT,
+                     CANNOT_WRITE_TRACE };
 constexpr const char* REFUSAL_TEXT[] = {
     "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
     "volpex: cannot open source file %s: %s\n",
@@ -39,6 +41,8 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: output file %s is the source file %s\n",
     "volpex: output file %s is the trace file %s\n",
     "volpex: source file %s is the trace file %s\n",
+    "volpex: cannot write output file %s: %s\n",
+    "volpex: cannot write trace file %s: %s\n",
 };
 
 bool output_named = false; // an argument beginning with "-o" was given
@@ -144,11 +148,20 @@ void close_source() {
     reader_attach(-1);
 }
 
-void close_all_files() {
+int close_all_files(int status) {
     close_source();
     file_o().close();
     bug().close();
+    // A run whose output could not be written is not a success, whatever it
+    // translated. The report starts a line of its own after the summary.
+    if ((file_o().error() | bug().error()) != 0 && !console().at_line_start()) console().put('\n');
+    if (file_o().error() != 0) {
+        refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(file_o().error()));
+        status = STATUS_USAGE;
+    }
+    if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, std::strerror(bug().error()));
     console().flush();
+    return status;
 }
 
 Point VPX_START() {

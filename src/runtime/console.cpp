@@ -15,14 +15,17 @@ Writer::Writer(std::size_t capacity, bool crlf)
 
 Writer::~Writer() { delete[] buf_; }
 
+bool Writer::at_line_start() const { return (used_ > 0 ? buf_[used_ - 1] : last_) == '\n'; }
+
 void Writer::flush() {
+    if (used_ > 0) last_ = buf_[used_ - 1];
     std::size_t done = 0;
     while (done < used_) {
         if (fd_ < 0) break;
         ssize_t n = ::write(fd_, buf_ + done, used_ - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            failed_ = true;
+            if (error_ == 0) error_ = errno;
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -32,7 +35,7 @@ void Writer::flush() {
 
 void Writer::close() {
     flush();
-    if (fd_ > 2) ::close(fd_);
+    if (fd_ > 2 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
 }
 

@@ -13,13 +13,16 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void attach(int fd) { fd_ = fd; failed_ = false; }
+    void attach(int fd) { fd_ = fd; error_ = 0; last_ = '\n'; }
     bool attached() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     // Flush, close the descriptor (unless it is standard output) and detach.
     void close();
     void flush();
-    bool failed() const { return failed_; }
+    // Whether the last byte written ended a line (or nothing was written yet).
+    bool at_line_start() const;
+    // The first write or close that failed: its errno, else 0.
+    int error() const { return error_; }
 
     void write(std::string_view text) {
         if (crlf_) { write_crlf(text); return; }
@@ -53,7 +56,8 @@ private:
     std::size_t used_ = 0;
     int fd_ = -1;
     bool crlf_;
-    bool failed_ = false;
+    int error_ = 0;
+    char last_ = '\n'; // the last byte of what was flushed
 };
 
 Writer& console();  // standard output, plain LF
