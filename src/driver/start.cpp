@@ -85,9 +85,16 @@ bool open_files() {
     const char* source = arg_vector[1];
     source_fd = open_source(source);
     struct stat source_stat {};
-    if (source_fd < 0 || fstat(source_fd, &source_stat) != 0)
-        return refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(errno));
-    if (S_ISDIR(source_stat.st_mode)) return refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(EISDIR));
+    // A source that cannot be opened is often a mistyped name or a switch
+    // put first: the usage line follows, to say what to type.
+    if (source_fd < 0 || fstat(source_fd, &source_stat) != 0) {
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(errno));
+        return refuse(Refusal::USAGE);
+    }
+    if (S_ISDIR(source_stat.st_mode)) {
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(EISDIR));
+        return refuse(Refusal::USAGE);
+    }
     if (!output_named) return refuse(Refusal::NO_OUTPUT);
     if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
 
