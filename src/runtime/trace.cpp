@@ -14,6 +14,7 @@ unsigned char tron = 0;
 unsigned char echo = 0;
 unsigned char debug = 0;
 bool trace_lines = false;
+bool literal_paths = false;
 
 namespace {
 

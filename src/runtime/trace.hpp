@@ -16,6 +16,14 @@ extern unsigned char debug;
 // label or tron: the statement, character and word hooks write.
 extern bool trace_lines;
 
+// Set by the test that runs both paths side by side: always take the paths
+// that announce every statement, even with every switch off.
+extern bool literal_paths;
+
+// No switch records what the scanners do statement by statement: they may
+// run as straight code that leaves the same state and the same frames.
+inline bool untraced() { return !trace_lines && !debug && !literal_paths; }
+
 void trace_statement(int number);
 
 // Every step of the translator announces its statement here.

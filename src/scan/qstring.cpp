@@ -33,7 +33,7 @@ void GET_QSTRING() {
 
 more_qstring:
     ST(143);
-    gosub(2, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(2);
 have_character: // where the read returns; a name's end character comes back here too
     ST(144);
     ST(145);
@@ -52,14 +52,14 @@ have_character: // where the read returns; a name's end character comes back her
     if (IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
     ST(151);
     ST(152);
-    gosub(3, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(3);
     ST(153);
     do_return();
     return;
 
 get_qstring_variable:
     ST(155);
-    gosub(4, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(4);
     ST(156);
     if (IN_LINE_CH <= 0) goto bad_qstring;
     ST(157);
@@ -68,7 +68,7 @@ get_qstring_variable:
         ST(162);
         join_or_stop(162, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
         ST(163);
-        gosub(5, GET_IN_LINE_CHAR);
+        call_GET_IN_LINE_CHAR(5);
         ST(164);
         do_return();
         return;
@@ -89,7 +89,7 @@ get_qstring_var:
     ST(167);
     let_or_stop(167, QSTRING_LAST_CHAR_SAVE_S, IN_LINE_CH_S);
     ST(168);
-    gosub(6, GET_VLSTRING);
+    call_GET_VLSTRING(6);
     ST(169);
     ST(170);
     if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;

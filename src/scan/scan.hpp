@@ -1,7 +1,9 @@
 // Source scanning: the character reader, words and numbers, quoted strings.
 #pragma once
 
+#include "runtime/routine.hpp"
 #include "runtime/strval.hpp"
+#include "runtime/trace.hpp"
 
 namespace vpx {
 
@@ -32,6 +34,26 @@ void GET_IN_LINE_CHAR();
 void GET_VLSTRING();
 void CHECK_IF_NUMBER();
 void GET_QSTRING();
+
+// The GOSUBs of the scanners, with the caller's resume point. Untraced, they
+// run as straight code (below) that leaves the character state, the word and
+// the routine frame stack exactly as the routines do, slots above the top
+// included, since the `debug` lines of a later return show them.
+void read_char_untraced(int resume);
+void get_vlstring_untraced(int resume);
+void check_if_number_untraced(int resume);
+inline void call_GET_IN_LINE_CHAR(int resume) {
+    if (untraced()) read_char_untraced(resume);
+    else gosub(resume, GET_IN_LINE_CHAR);
+}
+inline void call_GET_VLSTRING(int resume) {
+    if (untraced()) get_vlstring_untraced(resume);
+    else gosub(resume, GET_VLSTRING);
+}
+inline void call_CHECK_IF_NUMBER(int resume) {
+    if (untraced()) check_if_number_untraced(resume);
+    else gosub(resume, CHECK_IF_NUMBER);
+}
 
 void reset_scan();
 

@@ -21,7 +21,7 @@ void GET_VLSTRING() {
     for (;;) {
         // NEXT_VLSTRING_CH
         ST(115);
-        gosub(0, GET_IN_LINE_CHAR);
+        call_GET_IN_LINE_CHAR(0);
         ST(116);
         if (IN_LINE_CH < 0) {
             do_return();
@@ -71,7 +71,7 @@ void GET_VLSTRING() {
         ST(134);
         if (IN_LINE_CH == ASC_DOLLAR) {
             LAST_CH = ASC_DOLLAR;
-            gosub(1, GET_IN_LINE_CHAR);
+            call_GET_IN_LINE_CHAR(1);
             // Resume point 1 is itself a return: GET_VLSTRING ends here.
             do_return();
             return;

@@ -27,7 +27,7 @@ void PREPARE_LINE_NUMBER() {
 
 Point LINE_LABEL() {
     ST(308);
-    gosub(16, GET_VLSTRING);
+    call_GET_VLSTRING(16);
     ST(309);
     VLSTRING_COUNT = 1;
     ST(310);

@@ -7,7 +7,6 @@ namespace vpx {
 NameIndex keyword_index;
 NameIndex label_index;
 NameIndex variable_index;
-bool literal_lookups = false;
 
 int indexed_loop(const NameIndex& index, std::string_view text, int resume, int after_loop, int& counter,
                  int start, int count) {

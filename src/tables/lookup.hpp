@@ -16,10 +16,7 @@ extern NameIndex keyword_index;
 extern NameIndex label_index;
 extern NameIndex variable_index;
 
-// Set by the test that runs both paths side by side: always scan.
-extern bool literal_lookups;
-
-inline bool indexed_lookups() { return !tron && !literal_lookups; }
+inline bool indexed_lookups() { return !tron && !literal_paths; }
 
 // A counting loop over rows start..count that stops at the first row equal to
 // text, done through the index: pushes the loop frame with resume point

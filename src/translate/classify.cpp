@@ -17,7 +17,7 @@ int instr(std::string_view text, std::string_view word) {
 
 Point COLUMN_ONE() {
     ST(282);
-    gosub(15, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(15);
     ST(283);
     if (IN_LINE_CH == ASC_POUND) return Point::VOLPEX_COMMAND;
     ST(284);

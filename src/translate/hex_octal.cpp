@@ -31,7 +31,7 @@ Point HEX_OR_OCTAL() {
     HO_LAST_CH = LAST_CH;
     ST(463);
     ST(464);
-    gosub(32, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(32);
     ST(465);
     join_or_stop(465, HO_STRING_S, HO_STRING_S, IN_LINE_CH_S);
     ST(466);
@@ -51,7 +51,7 @@ Point HEX_OR_OCTAL() {
 
 Point MORE_HEX_OR_OCTAL() {
     ST(473);
-    gosub(33, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(33);
     ST(474);
     ST(475);
     if (IN_LINE_CH >= 'A' && IN_LINE_CH <= 'F') return Point::HOSTRING_ADD_UPPER_HEX;

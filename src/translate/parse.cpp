@@ -112,7 +112,7 @@ Point PARSE_CONTINUE() {
 
 Point PARSE_GET_NEXT_CH() {
     ST(356);
-    gosub(21, GET_IN_LINE_CHAR);
+    call_GET_IN_LINE_CHAR(21);
     ST(357);
     return Point::PARSE_CONTINUE;
 }
@@ -123,10 +123,10 @@ Point LABEL_OR_VARIABLE() {
     NUMBER_LAST_CH = LAST_CH;
     NUMBER_START = IN_LINE_CHAR_COUNTER;
     ST(360);
-    gosub(22, GET_VLSTRING);
+    call_GET_VLSTRING(22);
     ST(361);
     ST(362);
-    gosub(23, CHECK_IF_NUMBER);
+    call_CHECK_IF_NUMBER(23);
     ST(363);
     if (IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
     ST(364);
