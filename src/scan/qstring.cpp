@@ -95,7 +95,7 @@ get_qstring_var:
     if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
     ST(171);
     // A match leaves the loop by a jump; the return takes its frame away.
-    if (lookup_loop(variable_index, VLSTRING_S.view(), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (lookup_loop(variable_index, LookupWord(VLSTRING_S.view()), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                     VARIABLE_NAMES_COUNT, 172, 173,
                     [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         goto have_qstring_variable;

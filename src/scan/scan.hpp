@@ -74,8 +74,8 @@ inline constexpr int ASC_UNDERSCORE = 95;
 inline constexpr int ASC_TILDE = 126;
 inline constexpr int ASC_CASE_OFFSET = 32;
 
-inline bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
-inline bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 } // namespace vpx

@@ -54,28 +54,53 @@ inline void next_char(int resume) {
 
 void read_char_untraced(int resume) { next_char(resume); }
 
+namespace {
+// The characters GET_VLSTRING takes into a word, "$" apart (it ends the word).
+struct WordChars {
+    bool taken[256] = {};
+    constexpr WordChars() {
+        for (int c = 0; c < 256; ++c)
+            taken[c] = is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE || c == ASC_TILDE;
+    }
+};
+constexpr WordChars WORD_CHARS;
+inline bool is_word_char(char c) { return WORD_CHARS.taken[static_cast<unsigned char>(c)]; }
+// A character's code as it stood current while GET_VLSTRING took it: a
+// lower-case letter after the first had been turned to upper case.
+inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
+} // namespace
+
+// The word's characters are taken in one sweep over the line; the read that
+// ends the word (and the one after a "$") then runs as GET_IN_LINE_CHAR's.
 void get_vlstring_untraced(int resume) {
     write_frame_above(1, CALL_MARKER, resume);
-    ++frames.depth; // the reads below are calls from inside GET_VLSTRING
+    ++frames.depth; // the reads are calls from inside GET_VLSTRING
     let_or_stop(114, VLSTRING_S, IN_LINE_CH_S);
     if (VLSTRING_S.len > 0 && is_lower(code_of(VLSTRING_S.buf[0])))
         VLSTRING_S.buf[0] = static_cast<char>(VLSTRING_S.buf[0] - ASC_CASE_OFFSET);
-    for (;;) {
-        next_char(0);
-        const int c = IN_LINE_CH;
-        if (c < 0) break;
-        if (is_lower(c)) {
-            IN_LINE_CH = c - ASC_CASE_OFFSET;
-            IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
-        } else if (!is_upper(c) && !is_digit(c) && c != ASC_UNDERSCORE && c != ASC_TILDE && c != ASC_DOLLAR) {
-            break;
-        }
+
+    const int first = IN_LINE_CHAR_COUNTER;
+    const char* line = IN_LINE_S.buf; // position p is line[p - 1]
+    int last = first;                 // the last word character taken
+    while (last < I_LINE_LENGTH && is_word_char(line[last])) {
+        VLSTRING_S.buf[VLSTRING_S.len++] = static_cast<char>(taken_code(code_of(line[last])));
+        ++last;
+    }
+    if (last > first) {
+        // As the reads of those characters leave it: each read kept the code
+        // before it, as it was current.
+        if (last - 1 > first) LAST_CH = taken_code(code_of(line[last - 2]));
+        else LAST_CH = IN_LINE_CH;
+        IN_LINE_CHAR_COUNTER = last;
+        IN_LINE_CH = taken_code(code_of(line[last - 1]));
+        IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
+        IN_LINE_CH_S.len = 1;
+    }
+    next_char(0);
+    if (IN_LINE_CH == ASC_DOLLAR) {
         join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
-        if (c == ASC_DOLLAR) {
-            LAST_CH = ASC_DOLLAR;
-            next_char(1);
-            break;
-        }
+        LAST_CH = ASC_DOLLAR;
+        next_char(1);
     }
     --frames.depth;
     switcher = resume;
@@ -88,7 +113,9 @@ void check_if_number_untraced(int resume) {
     NUMBER_LENGTH = len(VLSTRING_S);
     NUMBER_COUNTER = 1;
     for (;;) {
-        mid_S(NUMBER_CH_S, VLSTRING_S, NUMBER_COUNTER, 1);
+        // MID$(VLSTRING$, NUMBER_COUNTER, 1)
+        NUMBER_CH_S.len = NUMBER_COUNTER <= VLSTRING_S.len ? 1 : 0;
+        if (NUMBER_CH_S.len) NUMBER_CH_S.buf[0] = VLSTRING_S.buf[NUMBER_COUNTER - 1];
         NUMBER_CH = asc(NUMBER_CH_S);
         const int c = NUMBER_CH;
         if (!is_digit(c) && c != ASC_PERIOD && c != ASC_PLUS && c != ASC_MINUS && c != 'E' && c != 'e') break;

@@ -5,9 +5,16 @@
 namespace vpx {
 
 std::uint32_t NameIndex::hash(std::string_view text) {
-    std::uint32_t h = 2166136261u;
-    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    // The length and the first and last eight bytes (most words are short),
+    // mixed by multiplication.
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = text.size();
+    std::memcpy(&head, text.data(), n < 8 ? n : 8);
+    if (n > 8) std::memcpy(&tail, text.data() + n - 8, 8);
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::uint32_t>(h >> 32);
 }
 
 void NameIndex::clear() {
@@ -26,8 +33,8 @@ void NameIndex::add(std::string_view text, int row) {
     }
 }
 
-int NameIndex::find(std::string_view text) const {
-    for (std::uint32_t i = hash(text);; ++i) {
+int NameIndex::find(std::string_view text, std::uint32_t h) const {
+    for (std::uint32_t i = h;; ++i) {
         const Slot& s = slot_[i & (SLOTS - 1)];
         if (s.row == 0) return 0;
         if (static_cast<std::size_t>(s.len) == text.size() && std::memcmp(s.data, text.data(), text.size()) == 0)

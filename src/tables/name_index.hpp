@@ -13,12 +13,14 @@ public:
     void clear();
     // Remember row for text unless an earlier row holds the same text.
     void add(std::string_view text, int row);
-    // The first row holding text, or 0.
-    int find(std::string_view text) const;
+    // The first row holding text, or 0; hash is hash(text), so that a word
+    // looked up in several tables is hashed once.
+    int find(std::string_view text, std::uint32_t hash) const;
+    int find(std::string_view text) const { return find(text, hash(text)); }
+    static std::uint32_t hash(std::string_view text);
 
 private:
     static constexpr int SLOTS = 512; // a power of two, over twice the largest table
-    static std::uint32_t hash(std::string_view text);
     struct Slot {
         const char* data = nullptr;
         int len = 0;
