@@ -9,8 +9,9 @@ std::uint32_t NameIndex::hash(std::string_view text) {
     // mixed by multiplication.
     std::uint64_t head = 0, tail = 0;
     const std::size_t n = text.size();
-    std::memcpy(&head, text.data(), n < 8 ? n : 8);
-    if (n > 8) std::memcpy(&tail, text.data() + n - 8, 8);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < n && i < 8; ++i) head |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    if (n > 8) std::memcpy(&tail, bytes + n - 8, 8);
     std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;

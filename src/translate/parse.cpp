@@ -82,7 +82,26 @@ Point PARSE_LINE() {
     return Point::PARSE_CONTINUE;
 }
 
+namespace {
+// PARSE_CONTINUE and PARSE_GET_NEXT_CH over a run of characters that are
+// copied (or, for a second blank, dropped), as straight code: the same tests
+// in the same order, the same reads, and each read's call frame in its slot.
+Point parse_continue_untraced() {
+    for (;;) {
+        const int c = IN_LINE_CH;
+        if (c < 0) return Point::OUTPUT_LINE;
+        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) return Point::LABEL_OR_VARIABLE;
+        if (c == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+        if (c == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
+        if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
+        if (!(c == ASC_BLANK && LAST_CH == ASC_BLANK)) join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
+        read_char_untraced(21);
+    }
+}
+} // namespace
+
 Point PARSE_CONTINUE() {
+    if (untraced()) return parse_continue_untraced();
     ST(341);
     if (IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
