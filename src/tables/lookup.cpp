@@ -4,14 +4,11 @@
 
 namespace vpx {
 
-NameIndex keyword_index;
-NameIndex label_index;
-NameIndex variable_index;
+NameIndex name_index;
 
-int indexed_loop(const NameIndex& index, std::string_view text, std::uint32_t hash, int resume, int after_loop,
-                 int& counter, int start, int count) {
+int indexed_loop(int found_row, int resume, int after_loop, int& counter, int start, int count) {
     push_loop(resume);
-    int row = index.find(text, hash);
+    int row = found_row;
     if (row > count) row = 0; // not yet among the rows the loop looks at
     if (row != 0) {
         counter = row;

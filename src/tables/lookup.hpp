@@ -12,9 +12,7 @@
 
 namespace vpx {
 
-extern NameIndex keyword_index;
-extern NameIndex label_index;
-extern NameIndex variable_index;
+extern NameIndex name_index;
 
 inline bool indexed_lookups() { return !tron && !literal_paths; }
 
@@ -23,8 +21,7 @@ inline bool indexed_lookups() { return !tron && !literal_paths; }
 // `resume`, leaves it on the stack at a hit (the scan leaves by a jump) and
 // ends the loop otherwise, with the counter where the scan leaves it.
 // Returns the row found, or 0.
-int indexed_loop(const NameIndex& index, std::string_view text, std::uint32_t hash, int resume, int after_loop,
-                 int& counter, int start, int count);
+int indexed_loop(int found_row, int resume, int after_loop, int& counter, int start, int count);
 
 // The same loop row by row, each comparison (compare_stmt) and each NEXT
 // (next_stmt) announced to the trace; row_text(row) is the text of a row.
@@ -45,19 +42,23 @@ int scanned_loop(std::string_view text, int resume, int after_loop, int& counter
     }
 }
 
-// The word of a lookup, hashed once for all the tables it is looked up in.
+// The word of a lookup, found in the index once for all the tables it is
+// looked up in (when the index is used).
 struct LookupWord {
     std::string_view text;
-    std::uint32_t hash;
-    explicit LookupWord(std::string_view t) : text(t), hash(NameIndex::hash(t)) {}
+    const NameIndex::Rows* rows = nullptr;
+    explicit LookupWord(std::string_view t) : text(t) {
+        if (indexed_lookups()) rows = name_index.find(t, NameIndex::hash(t));
+    }
+    int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
 };
 
 // A lookup loop by whichever path gives the same result at the least cost.
 template <class RowText>
-int lookup_loop(const NameIndex& index, const LookupWord& word, int resume, int after_loop, int& counter, int start,
-                int count, int compare_stmt, int next_stmt, RowText row_text) {
+int lookup_loop(Table table, const LookupWord& word, int resume, int after_loop, int& counter, int start, int count,
+                int compare_stmt, int next_stmt, RowText row_text) {
     const std::string_view text = word.text;
-    if (indexed_lookups()) return indexed_loop(index, text, word.hash, resume, after_loop, counter, start, count);
+    if (indexed_lookups()) return indexed_loop(word.row_in(table), resume, after_loop, counter, start, count);
     return scanned_loop(text, resume, after_loop, counter, start, count, compare_stmt, next_stmt, row_text);
 }
 

@@ -22,24 +22,27 @@ void NameIndex::clear() {
     for (auto& s : slot_) s = Slot{};
 }
 
-void NameIndex::add(std::string_view text, int row) {
+void NameIndex::add(Table table, std::string_view text, int row) {
     for (std::uint32_t i = hash(text);; ++i) {
         Slot& s = slot_[i & (SLOTS - 1)];
-        if (s.row == 0) {
-            s = Slot{text.data(), static_cast<int>(text.size()), row};
-            return;
+        if (s.data == nullptr) {
+            s.data = text.data();
+            s.len = static_cast<int>(text.size());
+        } else if (static_cast<std::size_t>(s.len) != text.size() || std::memcmp(s.data, text.data(), text.size()) != 0) {
+            continue;
         }
-        if (static_cast<std::size_t>(s.len) == text.size() && std::memcmp(s.data, text.data(), text.size()) == 0)
-            return; // the earlier row stays the one found
+        int& at = s.rows.row[static_cast<int>(table)];
+        if (at == 0) at = row; // an earlier row stays the one found
+        return;
     }
 }
 
-int NameIndex::find(std::string_view text, std::uint32_t h) const {
+const NameIndex::Rows* NameIndex::find(std::string_view text, std::uint32_t h) const {
     for (std::uint32_t i = h;; ++i) {
         const Slot& s = slot_[i & (SLOTS - 1)];
-        if (s.row == 0) return 0;
+        if (s.data == nullptr) return nullptr;
         if (static_cast<std::size_t>(s.len) == text.size() && std::memcmp(s.data, text.data(), text.size()) == 0)
-            return s.row;
+            return &s.rows;
     }
 }
 

@@ -1,6 +1,7 @@
-// An index over a table's name column: the first row whose text equals a
-// word, found without comparing every row. Rows are added in order and never
-// change, so the first row entered for a text is the one the scan would find.
+// One index over the name columns of the keyword, label and variable tables:
+// for a word, the first row of each table whose text equals it, found by one
+// probe. Rows are added in order and never change, so the first row entered
+// for a text is the one a row-by-row scan would find.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +9,28 @@
 
 namespace vpx {
 
+enum class Table : unsigned char { KEYWORDS, LABELS, VARIABLES };
+
 class NameIndex {
 public:
+    struct Rows {
+        int row[3]; // by Table; 0: not in that table
+    };
+
     void clear();
-    // Remember row for text unless an earlier row holds the same text.
-    void add(std::string_view text, int row);
-    // The first row holding text, or 0; hash is hash(text), so that a word
-    // looked up in several tables is hashed once.
-    int find(std::string_view text, std::uint32_t hash) const;
-    int find(std::string_view text) const { return find(text, hash(text)); }
+    // Remember row of the table for text unless an earlier row of the same
+    // table holds it. The text must stay where it is (a table cell).
+    void add(Table table, std::string_view text, int row);
+    // The rows holding text, or nullptr when no table holds it.
+    const Rows* find(std::string_view text, std::uint32_t hash) const;
     static std::uint32_t hash(std::string_view text);
 
 private:
-    static constexpr int SLOTS = 512; // a power of two, over twice the largest table
+    static constexpr int SLOTS = 1024; // a power of two, over twice the texts of all three tables
     struct Slot {
         const char* data = nullptr;
         int len = 0;
-        int row = 0;
+        Rows rows{};
     };
     Slot slot_[SLOTS];
 };

@@ -89,9 +89,7 @@ void reset_tables() {
     NEW_2CH_VARIABLE_S.clear();
     CONSTANT_NAME_S.clear();
     CONSTANT_INDEX = 0;
-    keyword_index.clear();
-    label_index.clear();
-    variable_index.clear();
+    name_index.clear();
 }
 
 } // namespace vpx

@@ -153,17 +153,17 @@ Point LABEL_OR_VARIABLE() {
     // Each lookup that finds the word leaves by a jump and keeps its loop frame.
     const LookupWord word(VLSTRING_S.view());
     ST(365);
-    if (lookup_loop(keyword_index, word, 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+    if (lookup_loop(Table::KEYWORDS, word, 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
                     KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return KEYWORD_TABLE_S[row].view(); }))
         return Point::HAVE_KEYWORD;
     ST(368);
     ST(369);
-    if (lookup_loop(label_index, word, 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+    if (lookup_loop(Table::LABELS, word, 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
                     370, 371, [](int row) { return LINE_LABELS_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         return Point::HAVE_LINE_LABEL;
     ST(372);
     ST(373);
-    if (lookup_loop(variable_index, word, 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (lookup_loop(Table::VARIABLES, word, 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                     VARIABLE_NAMES_COUNT, 374, 375,
                     [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         return Point::HAVE_VARIABLE;
@@ -177,7 +177,7 @@ Point LABEL_OR_VARIABLE() {
     ST(380);
     ST(381);
     let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    variable_index.add(VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
+    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
     ST(382);
     let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
     ST(383);
