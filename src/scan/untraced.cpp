@@ -80,12 +80,16 @@ void get_vlstring_untraced(int resume) {
         VLSTRING_S.buf[0] = static_cast<char>(VLSTRING_S.buf[0] - ASC_CASE_OFFSET);
 
     const int first = IN_LINE_CHAR_COUNTER;
+    const int length = I_LINE_LENGTH;
     const char* line = IN_LINE_S.buf; // position p is line[p - 1]
-    int last = first;                 // the last word character taken
-    while (last < I_LINE_LENGTH && is_word_char(line[last])) {
-        VLSTRING_S.buf[VLSTRING_S.len++] = static_cast<char>(taken_code(code_of(line[last])));
+    char* word = VLSTRING_S.buf;
+    int taken = VLSTRING_S.len;
+    int last = first; // the last word character taken
+    while (last < length && is_word_char(line[last])) {
+        word[taken++] = static_cast<char>(taken_code(code_of(line[last])));
         ++last;
     }
+    VLSTRING_S.len = taken;
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code
         // before it, as it was current.
