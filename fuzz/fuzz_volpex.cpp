@@ -1,6 +1,8 @@
 // libFuzzer target: one whole translation in-process per input. The first
 // byte chooses the switches (-l, -q, -x); the rest is the source, whose
-// control lines may switch tracing on.
+// control lines may switch tracing on. Each input is translated twice, by the
+// straight-code paths and by the literal statement-by-statement paths, and
+// everything the two runs leave must be the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +10,11 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <vector>
+
+#include "runtime/frames.hpp"
+#include "runtime/trace.hpp"
 
 #include "driver/driver.hpp"
 
@@ -29,6 +35,51 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!enter_private_directory()) std::abort();
     return 0;
 }
+
+namespace {
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[65536];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string read_file(const char* path) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return "<none>";
+    std::string text = read_all(fd);
+    ::close(fd);
+    return text;
+}
+
+struct Outcome {
+    int status;
+    std::string console, output, trace;
+    int depth;
+    std::vector<std::pair<int, int>> slots;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome translate(const std::vector<const char*>& argv, bool literal) {
+    vpx::literal_paths = literal;
+    const int console = memfd_create("console", 0);
+    if (console < 0) std::abort();
+    Outcome o;
+    o.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), console);
+    o.console = read_all(console);
+    ::close(console);
+    o.output = read_file("out.bas");
+    o.trace = read_file("bug.bas");
+    o.depth = vpx::frame_depth();
+    for (int i = 1; i <= vpx::frames.capacity; ++i)
+        o.slots.emplace_back(vpx::frame_slot(i).marker, vpx::frame_slot(i).resume);
+    while (!o.slots.empty() && o.slots.back() == std::pair<int, int>{0, 0}) o.slots.pop_back();
+    ::unlink("out.bas");
+    ::unlink("bug.bas");
+    return o;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t switches = size > 0 ? data[0] : 0;
@@ -52,7 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back("-oout.bas");
     argv.push_back(nullptr);
 
-    const int status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), -1);
-    if (status < 0 || status > 2) std::abort();
+    const Outcome straight = translate(argv, false);
+    const Outcome literal = translate(argv, true);
+    if (straight.status < 0 || straight.status > 2) std::abort();
+    if (!(straight == literal)) {
+        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d frames %d\n",
+                     straight.status, literal.status, straight.console == literal.console,
+                     straight.output == literal.output, straight.trace == literal.trace,
+                     straight.depth == literal.depth && straight.slots == literal.slots);
+        std::abort();
+    }
     return 0;
 }
