@@ -95,7 +95,7 @@ get_qstring_var:
     if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
     ST(171);
     // A match leaves the loop by a jump; the return takes its frame away.
-    if (lookup_loop(Table::VARIABLES, LookupWord(VLSTRING_S.view()), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (lookup_loop(Table::VARIABLES, LookupWord(VLSTRING_S), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                     VARIABLE_NAMES_COUNT, 172, 173,
                     [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         goto have_qstring_variable;
@@ -108,7 +108,7 @@ get_qstring_var:
     ST(179);
     ST(180);
     let_or_stop(180, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
+    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
     ST(181);
     let_or_stop(181, replacement(VARIABLE_NAMES_COUNT), PENDING);
     ST(182);

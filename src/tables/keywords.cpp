@@ -70,7 +70,7 @@ Point LOAD_KEYWORDS() {
         ++KEYWORD_TABLE_COUNT;
         ST(530);
         let_or_stop(530, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_S);
-        name_index.add(Table::KEYWORDS, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT].view(), KEYWORD_TABLE_COUNT);
+        name_index.add(Table::KEYWORDS, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_TABLE_COUNT);
         ST(531);
     }
     // END_OF_KEYWORDS

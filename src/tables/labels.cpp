@@ -50,7 +50,7 @@ Point LINE_LABEL_GOOD() {
     ST(317);
     ST(318);
     // A duplicate leaves the loop by a jump: its frame stays on the stack.
-    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S.view()), 17, 18, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S), 17, 18, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
                     319, 320, [](int row) { return LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(); }))
         return Point::DUP_LINE_LABEL;
     ST(321);
@@ -64,7 +64,7 @@ Point LINE_LABEL_GOOD() {
     ST(324);
     ST(325);
     let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
-    name_index.add(Table::LABELS, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME].view(), LINE_LABEL_COUNT);
+    name_index.add(Table::LABELS, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], LINE_LABEL_COUNT);
     ST(326);
     gosub(19, PREPARE_LINE_NUMBER);
     ST(327);

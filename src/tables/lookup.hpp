@@ -47,8 +47,8 @@ int scanned_loop(std::string_view text, int resume, int after_loop, int& counter
 struct LookupWord {
     std::string_view text;
     const NameIndex::Rows* rows = nullptr;
-    explicit LookupWord(std::string_view t) : text(t) {
-        if (indexed_lookups()) rows = name_index.find(t, NameIndex::hash(t));
+    explicit LookupWord(const StrVal& word) : text(word.view()) {
+        if (indexed_lookups()) rows = name_index.find(NameIndex::key(word));
     }
     int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
 };

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/strval.hpp"
+
 namespace vpx {
 
 enum class Table : unsigned char { KEYWORDS, LABELS, VARIABLES };
@@ -18,20 +20,29 @@ public:
     };
 
     void clear();
-    // Remember row of the table for text unless an earlier row of the same
-    // table holds it. The text must stay where it is (a table cell).
-    void add(Table table, std::string_view text, int row);
-    // The rows holding text, or nullptr when no table holds it.
-    const Rows* find(std::string_view text, std::uint32_t hash) const;
-    static std::uint32_t hash(std::string_view text);
+    // A text's key: its length, its first eight bytes and a hash of them
+    // and of its last eight.
+    struct Key {
+        std::uint64_t head;
+        std::uint32_t hash;
+        int len;
+        const char* data;
+    };
+    static Key key(const StrVal& text);
+
+    // Remember row of the table for the cell's text unless an earlier row of
+    // the same table holds it. The cell must stay where it is (a table cell).
+    void add(Table table, const StrVal& cell, int row);
+    // The rows holding the text, or nullptr when no table holds it.
+    const Rows* find(const Key& key) const;
 
 private:
     static constexpr int SLOTS = 1024; // a power of two, over twice the texts of all three tables
     struct Slot {
-        const char* data = nullptr;
-        int len = 0;
+        Key key{0, 0, -1, nullptr};
         Rows rows{};
     };
+    static bool same(const Key& a, const Key& b);
     Slot slot_[SLOTS];
 };
 

@@ -151,7 +151,7 @@ Point LABEL_OR_VARIABLE() {
     ST(364);
 
     // Each lookup that finds the word leaves by a jump and keeps its loop frame.
-    const LookupWord word(VLSTRING_S.view());
+    const LookupWord word(VLSTRING_S);
     ST(365);
     if (lookup_loop(Table::KEYWORDS, word, 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
                     KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return KEYWORD_TABLE_S[row].view(); }))
@@ -177,7 +177,7 @@ Point LABEL_OR_VARIABLE() {
     ST(380);
     ST(381);
     let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME].view(), VARIABLE_NAMES_COUNT);
+    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
     ST(382);
     let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
     ST(383);
