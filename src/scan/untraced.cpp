@@ -75,9 +75,9 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 void get_vlstring_untraced(int resume) {
     write_frame_above(1, CALL_MARKER, resume);
     ++frames.depth; // the reads are calls from inside GET_VLSTRING
-    let_or_stop(114, VLSTRING_S, IN_LINE_CH_S);
-    if (VLSTRING_S.len > 0 && is_lower(code_of(VLSTRING_S.buf[0])))
-        VLSTRING_S.buf[0] = static_cast<char>(VLSTRING_S.buf[0] - ASC_CASE_OFFSET);
+    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
+    VLSTRING_S.buf[0] = static_cast<char>(taken_code(code_of(IN_LINE_CH_S.buf[0])));
+    VLSTRING_S.len = IN_LINE_CH_S.len;
 
     const int first = IN_LINE_CHAR_COUNTER;
     const int length = I_LINE_LENGTH;

@@ -136,7 +136,55 @@ Point PARSE_GET_NEXT_CH() {
     return Point::PARSE_CONTINUE;
 }
 
+namespace {
+// Statements 378-387: a new name, a constant on a definition line, else a
+// variable (which GET_NEW_2CH goes on with).
+Point enter_name() {
+    ST(378);
+    ++VARIABLE_NAMES_COUNT;
+    ST(379);
+    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
+    ST(380);
+    ST(381);
+    let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
+    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
+    ST(382);
+    let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
+    ST(383);
+    if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
+    ST(384);
+    let_or_stop(384, CONSTANT_NAME_S, VLSTRING_S);
+    ST(385);
+    CONSTANT_INDEX = VARIABLE_NAMES_COUNT;
+    ST(386);
+    ST(387);
+    return Point::PARSE_CONTINUE;
+}
+
+// LABEL_OR_VARIABLE as straight code up to the entry of a new name: the word
+// and the number test as the routines leave them, the lookups by the index.
+Point label_or_variable_untraced() {
+    ++VLSTRING_COUNT;
+    NUMBER_LAST_CH = LAST_CH;
+    NUMBER_START = IN_LINE_CHAR_COUNTER;
+    get_vlstring_untraced(22);
+    check_if_number_untraced(23);
+    if (IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
+    const LookupWord word(VLSTRING_S);
+    if (indexed_loop(word.row_in(Table::KEYWORDS), 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+                     KEYWORD_TABLE_COUNT))
+        return Point::HAVE_KEYWORD;
+    if (indexed_loop(word.row_in(Table::LABELS), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT))
+        return Point::HAVE_LINE_LABEL;
+    if (indexed_loop(word.row_in(Table::VARIABLES), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+                     VARIABLE_NAMES_COUNT))
+        return Point::HAVE_VARIABLE;
+    return enter_name();
+}
+} // namespace
+
 Point LABEL_OR_VARIABLE() {
+    if (untraced()) return label_or_variable_untraced();
     ST(359);
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
@@ -169,26 +217,7 @@ Point LABEL_OR_VARIABLE() {
         return Point::HAVE_VARIABLE;
     ST(376);
 
-    // A new name: a constant on a definition line, else a variable.
-    ST(378);
-    ++VARIABLE_NAMES_COUNT;
-    ST(379);
-    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
-    ST(380);
-    ST(381);
-    let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
-    ST(382);
-    let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
-    ST(383);
-    if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
-    ST(384);
-    let_or_stop(384, CONSTANT_NAME_S, VLSTRING_S);
-    ST(385);
-    CONSTANT_INDEX = VARIABLE_NAMES_COUNT;
-    ST(386);
-    ST(387);
-    return Point::PARSE_CONTINUE;
+    return enter_name();
 }
 
 Point GET_NEW_2CH() {
