@@ -65,6 +65,17 @@ struct WordChars {
 };
 constexpr WordChars WORD_CHARS;
 inline bool is_word_char(char c) { return WORD_CHARS.taken[static_cast<unsigned char>(c)]; }
+
+// The characters CHECK_IF_NUMBER accepts.
+struct NumberChars {
+    bool accepted[256] = {};
+    constexpr NumberChars() {
+        for (int c = 0; c < 256; ++c)
+            accepted[c] = is_digit(c) || c == ASC_PERIOD || c == ASC_PLUS || c == ASC_MINUS || c == 'E' || c == 'e';
+    }
+};
+constexpr NumberChars NUMBER_CHARS;
+inline bool is_number_char(char c) { return NUMBER_CHARS.accepted[static_cast<unsigned char>(c)]; }
 // A character's code as it stood current while GET_VLSTRING took it: a
 // lower-case letter after the first had been turned to upper case.
 inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
@@ -113,23 +124,21 @@ void get_vlstring_untraced(int resume) {
 void check_if_number_untraced(int resume) {
     write_frame_above(1, CALL_MARKER, resume);
     write_frame_above(2, LOOP_MARKER, 13);
-    IS_NUMBER = 0;
-    NUMBER_LENGTH = len(VLSTRING_S);
-    NUMBER_COUNTER = 1;
-    for (;;) {
-        // MID$(VLSTRING$, NUMBER_COUNTER, 1)
-        NUMBER_CH_S.len = NUMBER_COUNTER <= VLSTRING_S.len ? 1 : 0;
-        if (NUMBER_CH_S.len) NUMBER_CH_S.buf[0] = VLSTRING_S.buf[NUMBER_COUNTER - 1];
-        NUMBER_CH = asc(NUMBER_CH_S);
-        const int c = NUMBER_CH;
-        if (!is_digit(c) && c != ASC_PERIOD && c != ASC_PLUS && c != ASC_MINUS && c != 'E' && c != 'e') break;
-        // NEXT, then the continue step
+    const char* word = VLSTRING_S.buf;
+    const int length = VLSTRING_S.len;
+    int at = 1; // the first position the loop does not accept
+    while (at <= length && is_number_char(word[at - 1])) ++at;
+    NUMBER_LENGTH = length;
+    IS_NUMBER = (length > 0 && at > length) ? 1 : 0;
+    // The loop stops at the rejected position, or after the last one.
+    NUMBER_COUNTER = at;
+    const int examined = IS_NUMBER ? length : at; // the position of NUMBER_CH$
+    NUMBER_CH_S.len = examined <= length ? 1 : 0;
+    if (NUMBER_CH_S.len) NUMBER_CH_S.buf[0] = word[examined - 1];
+    NUMBER_CH = asc(NUMBER_CH_S);
+    if (at > 1) { // a NEXT ran: the first character was accepted
         forvar = LOOP_MARKER;
         back = 14;
-        if (++NUMBER_COUNTER > NUMBER_LENGTH) {
-            IS_NUMBER = 1;
-            break;
-        }
     }
     switcher = resume;
 }
