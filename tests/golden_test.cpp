@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_files.hpp"
+
 #ifndef VOLPEX_BINARY
 #error "VOLPEX_BINARY must be defined (path of the volpex executable)"
 #endif
@@ -44,6 +46,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using case_files::read_file;
+using case_files::split_lines;
 
 constexpr int kRunTimeoutSeconds = 20;
 constexpr int kSetupTimeoutSeconds = 60;
@@ -55,37 +59,12 @@ constexpr std::size_t kMaxShownStderrLines = 40;
 // ---------------------------------------------------------------------------
 // Small file helpers
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return data;
-}
 
 bool exists_no_follow(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Lines of a text file: split on '\n'; a final '\n' does not start an extra
-// line; an empty file has no lines. CR and every other byte are kept.
-std::vector<std::string> split_lines(std::string text) {
-    std::vector<std::string> lines;
-    if (text.empty()) return lines;
-    if (text.back() == '\n') text.pop_back();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-    return lines;
-}
 
 // Make everything below `dir` removable (setup scripts may chmod things away),
 // then remove it.

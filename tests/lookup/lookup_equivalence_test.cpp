@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_files.hpp"
+
 #include "driver/driver.hpp"
 #include "runtime/frames.hpp"
 #include "tables/lookup.hpp"
@@ -50,17 +52,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using case_files::read_file;
+using case_files::split_lines;
 
 // ---------------------------------------------------------------------------
 // Files
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return data;
-}
 
 bool write_file(const fs::path& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -68,24 +65,6 @@ bool write_file(const fs::path& path, const std::string& data) {
     return static_cast<bool>(out);
 }
 
-// Arguments file: one argument a line; a final '\n' does not start another
-// argument; an empty file has none. CR and every other byte are kept.
-std::vector<std::string> split_lines(std::string text) {
-    std::vector<std::string> lines;
-    if (text.empty()) return lines;
-    if (text.back() == '\n') text.pop_back();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-    return lines;
-}
 
 // A fresh directory under the system's temporary folder, removed at the end
 // unless keep() was called (a failing test keeps its directories to look at).
