@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/trace.hpp" // the `debug` switch, which shows every return
+
 namespace vpx {
 
 inline constexpr int CALL_MARKER = -1;
@@ -26,7 +28,6 @@ struct FrameStack {
     int depth;
 };
 extern FrameStack frames;
-extern unsigned char debug; // the trace switch that shows every return
 
 int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
