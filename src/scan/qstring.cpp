@@ -32,6 +32,22 @@ void GET_QSTRING() {
     QSTRING_SKIP_VARIABLE = 0;
 
 more_qstring:
+    if (untraced()) {
+        // The copy loop of statements 143-153 as straight code.
+        for (;;) {
+            read_char_untraced(2);
+            const int c = IN_LINE_CH;
+            if (c <= 0) goto bad_qstring;
+            join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+            if (c == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
+            if (QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
+            if (c == ASC_DOUBLE_QUOTE) {
+                read_char_untraced(3);
+                do_return();
+                return;
+            }
+        }
+    }
     ST(143);
     call_GET_IN_LINE_CHAR(2);
 have_character: // where the read returns; a name's end character comes back here too
