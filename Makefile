@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all build demo test asan fuzz clean
+.PHONY: all build demo test asan fuzz package clean
 
 all: build
 
@@ -22,6 +22,10 @@ asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOLPEX_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The Debian package (CPack): build/volpex_VERSION_ARCH.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 # The libFuzzer target (clang): FUZZ_SECONDS bounds the run (default 5 minutes).
 FUZZ_SECONDS ?= 300
