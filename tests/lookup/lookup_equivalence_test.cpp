@@ -216,7 +216,7 @@ std::string where_they_differ(const std::string& a, const std::string& b) {
 // below `input` (an empty path: no files), and compares everything. Returns
 // the standard output of the indexed run through `indexed_out`.
 void run_both_and_compare(const std::string& name, const fs::path& input, const std::vector<std::string>& args,
-                          std::string* indexed_out = nullptr) {
+                          std::string* indexed_out = nullptr, const fs::path& case_dir = {}) {
     SCOPED_TRACE(name);
     TempDir root;
     ASSERT_TRUE(root.ok()) << "cannot make a temporary directory";
@@ -229,6 +229,12 @@ void run_both_and_compare(const std::string& name, const fs::path& input, const 
         if (!input.empty() && fs::exists(input)) {
             fs::copy(input, dirs[i], fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
             ASSERT_FALSE(ec) << "cannot copy " << input << ": " << ec.message();
+        }
+        // A case's setup script makes the rest of its working directory.
+        if (!case_dir.empty() && fs::exists(fs::symlink_status(case_dir / "setup"))) {
+            const std::string command = "cd '" + dirs[i].string() + "' && VOLPEX_CASE='" + case_dir.string() +
+                                        "' sh '" + (case_dir / "setup").string() + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << "setup failed: " << command;
         }
         const fs::path out = root.path() / (i == 0 ? "stdout.indexed" : "stdout.literal");
         ASSERT_TRUE(run_in(dirs[i], args, i == 1, out, results[i]));
@@ -316,24 +322,21 @@ std::vector<fs::path> golden_case_dirs() {
 
 // The case list is read when the test runs, so a new case folder is covered
 // without rebuilding this test.
-TEST(LookupEquivalence, EveryGoldenCaseWithoutSetup) {
+TEST(LookupEquivalence, EveryGoldenCase) {
     const std::vector<fs::path> dirs = golden_case_dirs();
     ASSERT_FALSE(dirs.empty()) << "no case folders in " << VOLPEX_CASES;
     int run = 0;
     for (const fs::path& dir : dirs) {
-        if (fs::exists(fs::symlink_status(dir / "setup"))) continue;
         std::vector<std::string> args;
         if (fs::exists(dir / "args")) {
             const std::optional<std::string> text = read_file(dir / "args");
             ASSERT_TRUE(text.has_value()) << "cannot read " << (dir / "args").string();
             args = split_lines(*text);
         }
-        run_both_and_compare("case " + dir.filename().string(), dir / "in", args);
+        run_both_and_compare("case " + dir.filename().string(), dir / "in", args, nullptr, dir);
         ++run;
     }
-    EXPECT_GT(run, 0) << "every case folder has a setup script";
-    std::printf("[ compared ] %d golden cases (%zu folders; those with a setup script are left out)\n", run,
-                dirs.size());
+    std::printf("[ compared ] %d golden cases\n", run);
 }
 
 // ---------------------------------------------------------------------------
