@@ -1,15 +1,16 @@
-// The keyword, label and variable lookups have two paths: a row-by-row scan
-// (always taken while "tron" records every comparison) and an index (taken
-// otherwise). Both must give the same translation. Each test here runs whole
-// translations in-process twice, once with vpx::literal_paths = false (the
-// index wherever tracing allows it) and once with it true (always the scan),
-// each in a fresh working directory, and requires the same standard output,
-// exit status and files.
+// Two paths translate a program: the literal one, which announces every
+// statement and scans the tables row by row (always taken while a trace switch
+// records statements), and the straight-code one (an index for the lookups,
+// the scanners and the copy loops as plain code), taken otherwise. Both must
+// give the same translation. Each test here runs whole translations
+// in-process twice, once with vpx::literal_paths = false and once with it
+// true, each in a fresh working directory, and requires the same standard
+// output, exit status, files and routine frame stack (depth and every slot).
 //
-// Sources: every golden case folder under VOLPEX_CASES that needs no `setup`
-// script, programs written by bench/gen (VOLPEX_BENCH) at a few sizes with and
-// without the control line "tron", and a few programs made here that fill the
-// tables to their limits.
+// Sources: every golden case folder under VOLPEX_CASES (with its setup
+// script), programs written by bench/gen (VOLPEX_BENCH) at a few sizes, with
+// and without the control line "tron" and with a switch turned on in the
+// middle, and a few programs made here that fill the tables to their limits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
