@@ -1,6 +1,8 @@
 #include "runtime/frames.hpp"
 
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "runtime/console.hpp"
 #include "runtime/stop.hpp"
@@ -15,7 +17,19 @@ int forvar = 0;
 FrameStack frames{nullptr, 0, 0};
 
 namespace {
-std::vector<Frame> storage;
+// The slots, grown by realloc, which moves a large block without copying it.
+PackedFrame* storage = nullptr;
+std::size_t storage_size = 0; // slots including slot 0
+
+void resize_storage(std::size_t size) {
+    void* grown = std::realloc(storage, size);
+    if (!grown) throw std::bad_alloc();
+    storage = static_cast<PackedFrame*>(grown);
+    if (size > storage_size) std::memset(storage + storage_size, 0, size - storage_size);
+    storage_size = size;
+    frames.slot = storage;
+    frames.capacity = static_cast<int>(size) - 1;
+}
 
 void debug_line(int d, int resume) {
     bug().put('\n');
@@ -29,14 +43,13 @@ int frame_depth() { return frames.depth; }
 
 Frame frame_slot(int slot) {
     if (slot < 1 || slot > frames.capacity) return Frame{0, 0};
-    return frames.slot[slot];
+    const PackedFrame f = frames.slot[slot];
+    const int kind = f & 0xC0;
+    const int marker = kind == CALL_FRAME ? CALL_MARKER : kind == LOOP_FRAME ? LOOP_MARKER : 0;
+    return Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume_of(f))};
 }
 
-void grow_frames() {
-    storage.resize(storage.empty() ? FRAME_SLOTS + 1 : storage.size() * 2, Frame{0, 0});
-    frames.slot = storage.data();
-    frames.capacity = static_cast<int>(storage.size()) - 1;
-}
+void grow_frames() { resize_storage(storage_size == 0 ? FRAME_SLOTS + 1 : storage_size * 2); }
 
 int do_return_slow() {
     int& depth = frames.depth;
@@ -46,14 +59,14 @@ int do_return_slow() {
         (void)error("return without gosub===");
         fatal_stop();
     }
-    Frame removed;
+    PackedFrame removed;
     do {
         removed = frames.slot[depth];
         --depth;
-    } while (removed.marker >= 0 && depth > 0);
-    if (debug) debug_line(depth, removed.resume);
-    if (removed.marker < 0) {
-        switcher = removed.resume;
+    } while (!is_call_frame(removed) && depth > 0);
+    if (debug) debug_line(depth, resume_of(removed));
+    if (is_call_frame(removed)) {
+        switcher = resume_of(removed);
         return switcher;
     }
     for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
@@ -67,8 +80,11 @@ int do_next_slow(int) {
 }
 
 void reset_frames() {
-    storage.assign(FRAME_SLOTS + 1, Frame{0, 0});
-    frames = FrameStack{storage.data(), FRAME_SLOTS, 0};
+    std::free(storage);
+    storage = nullptr;
+    storage_size = 0;
+    frames.depth = 0;
+    resize_storage(FRAME_SLOTS + 1);
     switcher = back = forvar = 0;
 }
 

@@ -17,13 +17,26 @@ struct Frame {
     std::int16_t resume;
 };
 
+// A slot holds its frame in one byte: the kind (0 for a slot never used, 1 a
+// call frame, 2 a loop frame) in the top two bits and the resume point (0 to
+// 33) below them, so that the frames which the line flow leaves behind cost
+// a byte each.
+using PackedFrame = std::uint8_t;
+inline constexpr PackedFrame CALL_FRAME = 1 << 6;
+inline constexpr PackedFrame LOOP_FRAME = 2 << 6;
+inline constexpr PackedFrame pack_frame(PackedFrame kind, int resume) {
+    return static_cast<PackedFrame>(kind | static_cast<PackedFrame>(resume));
+}
+inline constexpr int resume_of(PackedFrame f) { return f & 0x3F; }
+inline constexpr bool is_call_frame(PackedFrame f) { return (f & 0xC0) == CALL_FRAME; }
+
 extern int switcher; // the resume point at which execution goes on
 extern int back;     // the resume point after the loop that a NEXT closes
 extern int forvar;   // the marker a NEXT looks for
 
 // The stack itself: slots 1..capacity, slot 0 unused.
 struct FrameStack {
-    Frame* slot;
+    PackedFrame* slot;
     int capacity;
     int depth;
 };
@@ -33,12 +46,12 @@ int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
 
 void grow_frames();
-inline void push_frame(int marker, int resume) {
+inline void push_frame(PackedFrame kind, int resume) {
     if (frames.depth == frames.capacity) [[unlikely]] grow_frames();
-    frames.slot[++frames.depth] = Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume)};
+    frames.slot[++frames.depth] = pack_frame(kind, resume);
 }
-inline void push_call(int resume) { push_frame(CALL_MARKER, resume); }
-inline void push_loop(int resume) { push_frame(LOOP_MARKER, resume); }
+inline void push_call(int resume) { push_frame(CALL_FRAME, resume); }
+inline void push_loop(int resume) { push_frame(LOOP_FRAME, resume); }
 
 // The return algorithm: writes the `debug` lines, removes frames down to the
 // nearest call frame and yields its resume point. On a stack without a call
@@ -46,8 +59,8 @@ inline void push_loop(int resume) { push_frame(LOOP_MARKER, resume); }
 int do_return_slow();
 inline int do_return() {
     // Without `debug`, a call frame on top is simply removed.
-    if (!debug && frames.depth > 0 && frames.slot[frames.depth].marker < 0) [[likely]] {
-        switcher = frames.slot[frames.depth--].resume;
+    if (!debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]] {
+        switcher = resume_of(frames.slot[frames.depth--]);
         return switcher;
     }
     return do_return_slow();
@@ -57,8 +70,8 @@ int do_next_slow(int after_loop);
 inline int do_next(int after_loop) {
     forvar = LOOP_MARKER;
     back = after_loop;
-    if (frames.depth > 0 && frames.slot[frames.depth].marker >= 0) [[likely]] {
-        switcher = frames.slot[frames.depth].resume;
+    if (frames.depth > 0 && !is_call_frame(frames.slot[frames.depth])) [[likely]] {
+        switcher = resume_of(frames.slot[frames.depth]);
         return switcher;
     }
     return do_next_slow(after_loop);

@@ -13,10 +13,9 @@ namespace vpx {
 namespace {
 // The frame that a GOSUB or FOR writes into the slot above the top, without
 // raising the depth: the routine's return or loop end takes it away again.
-inline void write_frame_above(int offset, int marker, int resume) {
+inline void write_frame_above(int offset, PackedFrame kind, int resume) {
     while (frames.depth + offset > frames.capacity) grow_frames();
-    frames.slot[frames.depth + offset] =
-        Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume)};
+    frames.slot[frames.depth + offset] = pack_frame(kind, resume);
 }
 
 // What GET_IN_LINE_CHAR does below code 32: a TAB becomes a blank, any other
@@ -35,7 +34,7 @@ void below_blank() {
 
 // GET_IN_LINE_CHAR's work, its call frame in the slot above the top.
 inline void next_char(int resume) {
-    write_frame_above(1, CALL_MARKER, resume);
+    write_frame_above(1, CALL_FRAME, resume);
     switcher = resume;
     if (++IN_LINE_CHAR_COUNTER > I_LINE_LENGTH) {
         IN_LINE_CH = -1;
@@ -84,7 +83,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // The word's characters are taken in one sweep over the line; the read that
 // ends the word (and the one after a "$") then runs as GET_IN_LINE_CHAR's.
 void get_vlstring_untraced(int resume) {
-    write_frame_above(1, CALL_MARKER, resume);
+    write_frame_above(1, CALL_FRAME, resume);
     ++frames.depth; // the reads are calls from inside GET_VLSTRING
     // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
     VLSTRING_S.buf[0] = static_cast<char>(taken_code(code_of(IN_LINE_CH_S.buf[0])));
@@ -122,8 +121,8 @@ void get_vlstring_untraced(int resume) {
 }
 
 void check_if_number_untraced(int resume) {
-    write_frame_above(1, CALL_MARKER, resume);
-    write_frame_above(2, LOOP_MARKER, 13);
+    write_frame_above(1, CALL_FRAME, resume);
+    write_frame_above(2, LOOP_FRAME, 13);
     const char* word = VLSTRING_S.buf;
     const int length = VLSTRING_S.len;
     int at = 1; // the first position the loop does not accept
