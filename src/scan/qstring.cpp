@@ -19,10 +19,7 @@ int QSTRING_LENGTH = 0;
 int QSTRING_CONSTANT_LENGTH = 0;
 
 namespace {
-const StrVal PENDING = literal("Pending");
 const StrVal DOLLAR = literal("$");
-
-StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
 } // namespace
 
 void GET_QSTRING() {
@@ -117,16 +114,7 @@ get_qstring_var:
         goto have_qstring_variable;
     ST(174);
     ST(176);
-    ST(177);
-    ++VARIABLE_NAMES_COUNT;
-    ST(178);
-    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
-    ST(179);
-    ST(180);
-    let_or_stop(180, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
-    ST(181);
-    let_or_stop(181, replacement(VARIABLE_NAMES_COUNT), PENDING);
+    enter_row(177);
     ST(182);
     ST(183);
     gosub(9, GET_NEW_2CH_VARIABLE);

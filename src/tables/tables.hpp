@@ -37,8 +37,13 @@ extern StrVal CONSTANT_NAME_S;
 extern int CONSTANT_INDEX;
 void GET_NEW_2CH_VARIABLE();
 
-// The "Too many variables" stop of both entry paths.
-[[noreturn]] void too_many_variables();
+// The replacement text (column 2) of a row.
+inline StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
+
+// The first five statements of both entry paths (177-181 in a quoted string,
+// 378-382 in a statement; `first` is 177 or 378): the count raised, the limit
+// tested ("Too many variables" stops the run), the name stored, "Pending".
+void enter_row(int first);
 
 void reset_tables();
 

@@ -4,6 +4,7 @@
 #include "runtime/frames.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/trace.hpp"
+#include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 
@@ -17,9 +18,21 @@ StrVal NEW_2CH_VARIABLE_S;
 StrVal CONSTANT_NAME_S;
 int CONSTANT_INDEX = 0;
 
-void too_many_variables() {
-    console().printf("%d Too many variables", LINE_NUMBER);
-    fatal_stop();
+void enter_row(int first) {
+    ST(first);
+    ++VARIABLE_NAMES_COUNT;
+    ST(first + 1);
+    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) {
+        console().printf("%d Too many variables", LINE_NUMBER);
+        fatal_stop();
+    }
+    ST(first + 2);
+    ST(first + 3);
+    StrVal& name = VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME];
+    let_or_stop(first + 3, name, VLSTRING_S);
+    name_index.add(Table::VARIABLES, name, VARIABLE_NAMES_COUNT);
+    ST(first + 4);
+    let_or_stop(first + 4, replacement(VARIABLE_NAMES_COUNT), literal("Pending"));
 }
 
 void GET_NEW_2CH_VARIABLE() {

@@ -20,11 +20,9 @@ int CONSTANT_VALUE_END = 0;
 
 namespace {
 const StrVal EMPTY{};
-const StrVal PENDING = literal("Pending");
 const StrVal DOLLAR = literal("$");
 const StrVal REM = literal("REM");
 
-StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
 
 int line_char(int pos) { return pos >= 1 && pos <= IN_LINE_S.len ? code_of(IN_LINE_S.at(pos)) : -1; }
 bool is_exponent(int c) { return c == 'E' || c == 'e'; }
@@ -140,16 +138,7 @@ namespace {
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
 Point enter_name() {
-    ST(378);
-    ++VARIABLE_NAMES_COUNT;
-    ST(379);
-    if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) too_many_variables();
-    ST(380);
-    ST(381);
-    let_or_stop(381, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VLSTRING_S);
-    name_index.add(Table::VARIABLES, VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME], VARIABLE_NAMES_COUNT);
-    ST(382);
-    let_or_stop(382, replacement(VARIABLE_NAMES_COUNT), PENDING);
+    enter_row(378);
     ST(383);
     if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
     ST(384);
