@@ -10,8 +10,9 @@
 namespace vpx {
 
 inline constexpr int STRING_LIMIT = 256;
-// join may stand 258 characters before it stops; leave a little headroom.
-inline constexpr int STRING_CAPACITY = 260;
+// join may stand 258 characters before it stops; the scanners read and write
+// eight bytes at a time from any position below the limit.
+inline constexpr int STRING_CAPACITY = STRING_LIMIT + 8;
 
 struct StrVal {
     int len = 0;

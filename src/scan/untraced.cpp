@@ -3,6 +3,10 @@
 // the word, the counters, and the frames its GOSUBs and loops write into the
 // slots of the routine frame stack (a slot keeps the last frame that stood
 // there, and a later `debug` return shows it).
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "driver/driver.hpp"
 #include "runtime/console.hpp"
 #include "runtime/frames.hpp"
@@ -63,7 +67,6 @@ struct WordChars {
     }
 };
 constexpr WordChars WORD_CHARS;
-inline bool is_word_char(char c) { return WORD_CHARS.taken[static_cast<unsigned char>(c)]; }
 
 // The characters CHECK_IF_NUMBER accepts.
 struct NumberChars {
@@ -75,6 +78,44 @@ struct NumberChars {
 };
 constexpr NumberChars NUMBER_CHARS;
 inline bool is_number_char(char c) { return NUMBER_CHARS.accepted[static_cast<unsigned char>(c)]; }
+// Eight bytes at once, one per byte lane: a lane's high bit is set where a
+// byte passes the test. Lane sums stay below 256, so no carry crosses lanes.
+constexpr std::uint64_t LANES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+// at_least(b, lo): b >= lo; above(b, hi): b > hi; for seven-bit lanes.
+constexpr std::uint64_t at_least(std::uint64_t b, unsigned lo) { return b + LANES * (128 - lo); }
+constexpr std::uint64_t above(std::uint64_t b, unsigned hi) { return b + LANES * (127 - hi); }
+constexpr std::uint64_t within(std::uint64_t b, unsigned lo, unsigned hi) {
+    return at_least(b, lo) & ~above(b, hi);
+}
+// The lanes holding a word character (the taken set above); a byte from 128 up is none.
+constexpr std::uint64_t word_chars_of(std::uint64_t eight) {
+    const std::uint64_t b = eight & ~HIGH_BITS;
+    const std::uint64_t folded = b | (LANES * 0x20); // a letter in lower case
+    const std::uint64_t found = within(folded, 'a', 'z') | within(b, '0', '9') | within(b, '_', '_') |
+                                within(b, '~', '~');
+    return found & ~eight & HIGH_BITS;
+}
+// The eight bytes with each lower-case letter turned to upper case.
+constexpr std::uint64_t upper_case_of(std::uint64_t eight) {
+    const std::uint64_t lower = within(eight & ~HIGH_BITS, 'a', 'z') & ~eight & HIGH_BITS;
+    return eight - (lower >> 2);
+}
+// Every byte value, in every lane at once, against the character tests.
+constexpr bool lanes_agree() {
+    for (unsigned c = 0; c < 256; ++c) {
+        const std::uint64_t all = LANES * c;
+        if (word_chars_of(all) != (WORD_CHARS.taken[c] ? HIGH_BITS : 0)) return false;
+        const unsigned up = is_lower(static_cast<int>(c)) ? c - ASC_CASE_OFFSET : c;
+        if (upper_case_of(all) != LANES * up) return false;
+    }
+    return true;
+}
+static_assert(lanes_agree());
+static_assert(word_chars_of(0x7E5F39302F7A6141ull) == 0x8080808000808080ull); // "Aaz/09_~"
+static_assert(word_chars_of(0x402460E17B5B5A00ull) == 0x0000000000008000ull); // NUL Z [ { 0xE1 ` $ @
+static_assert(upper_case_of(0x7E7B7A61605A4140ull) == 0x7E7B5A41605A4140ull); // "@AZ`az{~"
+
 // A character's code as it stood current while GET_VLSTRING took it: a
 // lower-case letter after the first had been turned to upper case.
 inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
@@ -95,9 +136,24 @@ void get_vlstring_untraced(int resume) {
     char* word = VLSTRING_S.buf;
     int taken = VLSTRING_S.len;
     int last = first; // the last word character taken
-    while (last < length && is_word_char(line[last])) {
-        word[taken++] = static_cast<char>(taken_code(code_of(line[last])));
-        ++last;
+    while (last < length) {
+        // Eight characters at a time: the word characters among them, upper
+        // case stored for all of them, the word's end at the first other one.
+        std::uint64_t eight;
+        std::memcpy(&eight, line + last, 8);
+        std::uint64_t taken_mask = word_chars_of(eight);
+        if (length - last < 8) taken_mask &= (std::uint64_t{1} << (8 * (length - last))) - 1;
+        const std::uint64_t upper = upper_case_of(eight);
+        std::memcpy(word + taken, &upper, 8);
+        const std::uint64_t others = ~taken_mask & HIGH_BITS;
+        if (others != 0) {
+            const int n = std::countr_zero(others) / 8;
+            taken += n;
+            last += n;
+            break;
+        }
+        taken += 8;
+        last += 8;
     }
     VLSTRING_S.len = taken;
     if (last > first) {
