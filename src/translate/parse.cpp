@@ -81,6 +81,58 @@ Point PARSE_LINE() {
 }
 
 namespace {
+// The characters PARSE_CONTINUE copies (or drops, for a second blank): all
+// from the blank up but those that begin a word, a string or a literal.
+struct PlainChars {
+    bool plain[128] = {};
+    constexpr PlainChars() {
+        for (int c = ASC_BLANK; c < 128; ++c)
+            plain[c] = !(is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE || c == ASC_DOUBLE_QUOTE ||
+                         c == ASC_AMPERSAND);
+    }
+};
+constexpr PlainChars PLAIN_CHARS;
+inline bool is_plain(int c) { return c >= 0 && c < 128 && PLAIN_CHARS.plain[c]; }
+
+// The run of plain characters from the current one on, each copied and the
+// next one read, with the state held in locals. A read of a character below
+// the blank or past the end of the line, and an append that would pass the
+// limit, are left to the general steps: the state is stored back first. The
+// reads are calls with resume point 21, whose frame the read before the run
+// has already written above the top.
+void copy_plain_run() {
+    int ch = IN_LINE_CH;
+    if (!is_plain(ch)) return;
+    const char* line = IN_LINE_S.buf; // position p is line[p - 1]
+    const int length = I_LINE_LENGTH;
+    char* out = OUTPUT_STRING_S.buf;
+    int out_len = OUTPUT_STRING_S.len;
+    int counter = IN_LINE_CHAR_COUNTER;
+    int last = LAST_CH;
+    bool read_left = false;
+    for (;;) {
+        if (ch == ASC_EQUALS) EQUALS_FOUND = TRUE;
+        if (!(ch == ASC_BLANK && last == ASC_BLANK)) {
+            if (out_len == STRING_LIMIT) break; // the general step reports the overflow
+            out[out_len++] = static_cast<char>(ch);
+        }
+        if (counter >= length || code_of(line[counter]) < ASC_BLANK) {
+            read_left = true;
+            break;
+        }
+        if (counter != 0) last = ch;
+        ch = code_of(line[counter++]);
+        if (!is_plain(ch)) break;
+    }
+    OUTPUT_STRING_S.len = out_len;
+    IN_LINE_CHAR_COUNTER = counter;
+    LAST_CH = last;
+    IN_LINE_CH = ch;
+    IN_LINE_CH_S.buf[0] = static_cast<char>(ch);
+    IN_LINE_CH_S.len = 1;
+    if (read_left) read_char_untraced(21);
+}
+
 // PARSE_CONTINUE and PARSE_GET_NEXT_CH over a run of characters that are
 // copied (or, for a second blank, dropped), as straight code: the same tests
 // in the same order, the same reads, and each read's call frame in its slot.
@@ -94,6 +146,7 @@ Point parse_continue_untraced() {
         if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
         if (!(c == ASC_BLANK && LAST_CH == ASC_BLANK)) join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
         read_char_untraced(21);
+        copy_plain_run();
     }
 }
 } // namespace
