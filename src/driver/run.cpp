@@ -53,7 +53,16 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     int status;
     try {
         Point p = Point::VPX_START;
-        while (p != Point::DONE) p = POINTS[static_cast<unsigned>(p)]();
+        for (;;) {
+            switch (p) {
+#define VPX_POINT_CASE(name) \
+    case Point::name: p = name(); continue;
+                VPX_POINTS(VPX_POINT_CASE)
+#undef VPX_POINT_CASE
+            case Point::DONE: break;
+            }
+            break;
+        }
         status = run_status;
     } catch (const RunStop& stop) {
         status = stop.status;
