@@ -83,18 +83,43 @@ StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
 
 const StrVal& chr_S(int code) { return chrs_S.entry[code & 0xFF]; }
 
+namespace {
+// "00" to "99", two digits at a time.
+struct DigitPairs {
+    char pair[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            pair[2 * i] = static_cast<char>('0' + i / 10);
+            pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs DIGIT_PAIRS;
+} // namespace
+
 int decimal(long n, char* out) {
     char digits[24];
-    int k = 0;
+    int k = sizeof digits; // the digits fill digits[k..] from the right
     unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-    do {
-        digits[k++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    while (u >= 100) {
+        const unsigned long two = u % 100;
+        u /= 100;
+        k -= 2;
+        digits[k] = DIGIT_PAIRS.pair[2 * two];
+        digits[k + 1] = DIGIT_PAIRS.pair[2 * two + 1];
+    }
+    if (u >= 10) {
+        k -= 2;
+        digits[k] = DIGIT_PAIRS.pair[2 * u];
+        digits[k + 1] = DIGIT_PAIRS.pair[2 * u + 1];
+    } else {
+        digits[--k] = static_cast<char>('0' + u);
+    }
     int len = 0;
     if (n < 0) out[len++] = '-';
-    while (k > 0) out[len++] = digits[--k];
-    return len;
+    const int count = static_cast<int>(sizeof digits) - k;
+    std::memcpy(out + len, digits + k, static_cast<std::size_t>(count));
+    return len + count;
 }
 
 StrVal& str_S(int n) {

@@ -21,7 +21,7 @@ StrVal LN__S;
 void PREPARE_LINE_NUMBER() {
     ST(254);
     str_S(LINE_NUMBER);
-    (void)let(0, LN__S, LNR__S);
+    let_or_stop(254, LN__S, LNR__S); // a number's text always fits
     do_return();
 }
 
