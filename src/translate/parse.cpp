@@ -133,14 +133,20 @@ void copy_plain_run() {
     if (read_left) read_char_untraced(21);
 }
 
-// PARSE_CONTINUE and PARSE_GET_NEXT_CH over a run of characters that are
-// copied (or, for a second blank, dropped), as straight code: the same tests
-// in the same order, the same reads, and each read's call frame in its slot.
+Point label_or_variable_untraced();
+
+// PARSE_CONTINUE and PARSE_GET_NEXT_CH as straight code, the words that end
+// there included: the same tests in the same order, the same reads, and
+// each read's call frame in its slot.
 Point parse_continue_untraced() {
     for (;;) {
         const int c = IN_LINE_CH;
         if (c < 0) return Point::OUTPUT_LINE;
-        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) return Point::LABEL_OR_VARIABLE;
+        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) {
+            const Point next = label_or_variable_untraced();
+            if (next != Point::PARSE_CONTINUE) return next;
+            continue;
+        }
         if (c == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
         if (c == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
         if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
@@ -203,24 +209,48 @@ Point enter_name() {
     return Point::PARSE_CONTINUE;
 }
 
-// LABEL_OR_VARIABLE as straight code up to the entry of a new name: the word
-// and the number test as the routines leave them, the lookups by the index.
+// LABEL_OR_VARIABLE as straight code: the word and the number test as the
+// routines leave them, the lookups by the index, and the common endings
+// (a keyword, a known label or variable, a number to copy) done here, so
+// that the line goes on at PARSE_CONTINUE. Any other ending is handed to
+// its point.
 Point label_or_variable_untraced() {
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
     NUMBER_START = IN_LINE_CHAR_COUNTER;
     get_vlstring_untraced(22);
     check_if_number_untraced(23);
-    if (IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
+    if (IS_NUMBER == TRUE) {
+        // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
+        if (DEF_CONSTANT == TRUE && CONSTANT_INDEX != 0 && EQUALS_FOUND == TRUE) return Point::HAVE_NUMBER;
+        join_or_stop(438, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S); // ADD_NUMBER
+        return Point::PARSE_CONTINUE;
+    }
     const LookupWord word(VLSTRING_S);
     if (indexed_loop(word.row_in(Table::KEYWORDS), 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
-                     KEYWORD_TABLE_COUNT))
-        return Point::HAVE_KEYWORD;
-    if (indexed_loop(word.row_in(Table::LABELS), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT))
-        return Point::HAVE_LINE_LABEL;
+                     KEYWORD_TABLE_COUNT)) {
+        // HAVE_KEYWORD
+        if (DATA_LINE != TRUE) {
+            if (VLSTRING_S == "REM") return Point::HAVE_REM;
+            if (VLSTRING_S == "LET") return Point::HAVE_LET;
+            if (VLSTRING_S == "DATA") DATA_LINE = TRUE;
+            if (VLSTRING_S == "CONSTANT") return Point::PARSE_CONTINUE;
+        }
+        join_or_stop(406, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S); // HAVE_DATA_LINE
+        return Point::PARSE_CONTINUE;
+    }
+    if (indexed_loop(word.row_in(Table::LABELS), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
+        // HAVE_LINE_LABEL
+        join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
+        return Point::PARSE_CONTINUE;
+    }
     if (indexed_loop(word.row_in(Table::VARIABLES), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
-                     VARIABLE_NAMES_COUNT))
-        return Point::HAVE_VARIABLE;
+                     VARIABLE_NAMES_COUNT)) {
+        // HAVE_VARIABLE
+        if (DEF_CONSTANT != TRUE)
+            join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
+        return Point::PARSE_CONTINUE;
+    }
     return enter_name();
 }
 } // namespace
