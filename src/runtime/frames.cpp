@@ -44,7 +44,7 @@ int frame_depth() { return frames.depth; }
 Frame frame_slot(int slot) {
     if (slot < 1 || slot > frames.capacity) return Frame{0, 0};
     const PackedFrame f = frames.slot[slot];
-    const int kind = f & 0xC0;
+    const int kind = kind_of(f);
     const int marker = kind == CALL_FRAME ? CALL_MARKER : kind == LOOP_FRAME ? LOOP_MARKER : 0;
     return Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume_of(f))};
 }

@@ -20,15 +20,18 @@ struct Frame {
 // A slot holds its frame in one byte: the kind (0 for a slot never used, 1 a
 // call frame, 2 a loop frame) in the top two bits and the resume point (0 to
 // 33) below them, so that the frames which the line flow leaves behind cost
-// a byte each.
-using PackedFrame = std::uint8_t;
-inline constexpr PackedFrame CALL_FRAME = 1 << 6;
-inline constexpr PackedFrame LOOP_FRAME = 2 << 6;
-inline constexpr PackedFrame pack_frame(PackedFrame kind, int resume) {
-    return static_cast<PackedFrame>(kind | static_cast<PackedFrame>(resume));
+// a byte each. The byte is an enumeration, not a character type, so that a
+// store into a slot is known not to change any other variable.
+enum class PackedFrame : std::uint8_t {};
+using FrameKind = std::uint8_t;
+inline constexpr FrameKind CALL_FRAME = 1 << 6;
+inline constexpr FrameKind LOOP_FRAME = 2 << 6;
+inline constexpr PackedFrame pack_frame(FrameKind kind, int resume) {
+    return static_cast<PackedFrame>(kind | static_cast<FrameKind>(resume));
 }
-inline constexpr int resume_of(PackedFrame f) { return f & 0x3F; }
-inline constexpr bool is_call_frame(PackedFrame f) { return (f & 0xC0) == CALL_FRAME; }
+inline constexpr int resume_of(PackedFrame f) { return static_cast<int>(f) & 0x3F; }
+inline constexpr int kind_of(PackedFrame f) { return static_cast<int>(f) & 0xC0; }
+inline constexpr bool is_call_frame(PackedFrame f) { return kind_of(f) == CALL_FRAME; }
 
 extern int switcher; // the resume point at which execution goes on
 extern int back;     // the resume point after the loop that a NEXT closes
@@ -46,7 +49,7 @@ int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
 
 void grow_frames();
-inline void push_frame(PackedFrame kind, int resume) {
+inline void push_frame(FrameKind kind, int resume) {
     if (frames.depth == frames.capacity) [[unlikely]] grow_frames();
     frames.slot[++frames.depth] = pack_frame(kind, resume);
 }

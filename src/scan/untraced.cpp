@@ -17,7 +17,7 @@ namespace vpx {
 namespace {
 // The frame that a GOSUB or FOR writes into the slot above the top, without
 // raising the depth: the routine's return or loop end takes it away again.
-inline void write_frame_above(int offset, PackedFrame kind, int resume) {
+inline void write_frame_above(int offset, FrameKind kind, int resume) {
     while (frames.depth + offset > frames.capacity) grow_frames();
     frames.slot[frames.depth + offset] = pack_frame(kind, resume);
 }

@@ -1,10 +1,15 @@
 #include "tables/lookup.hpp"
 
+#include <iterator>
+
 #include "runtime/frames.hpp"
+#include "tables/tables.hpp"
 
 namespace vpx {
 
 NameIndex name_index;
+// The index keeps a row in one byte.
+static_assert(std::size(KEYWORD_TABLE_S) <= 256 && std::size(LINE_LABELS_S) <= 256 && std::size(VARIABLE_NAMES_S) <= 256);
 
 int indexed_loop(int found_row, int resume, int after_loop, int& counter, int start, int count) {
     push_loop(resume);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/strval.hpp"
@@ -15,35 +16,69 @@ enum class Table : unsigned char { KEYWORDS, LABELS, VARIABLES };
 
 class NameIndex {
 public:
+    // The rows holding a text, by Table; 0: not in that table. Every table
+    // has fewer than 256 rows.
     struct Rows {
-        int row[3]; // by Table; 0: not in that table
+        std::uint8_t row[3];
     };
 
-    void clear();
-    // A text's key: its length, its first eight bytes and a hash of them
-    // and of its last eight.
+    // A text's key: its first eight bytes, its length and a hash of them and
+    // of its last eight.
     struct Key {
         std::uint64_t head;
         std::uint32_t hash;
         int len;
         const char* data;
     };
-    static Key key(const StrVal& text);
+    static Key key(const StrVal& text) {
+        // A string value's buffer always holds more than eight bytes, so the
+        // first and last eight are read whole and the bytes past the text masked.
+        const int n = text.len;
+        std::uint64_t head, tail = 0;
+        std::memcpy(&head, text.buf, 8);
+        if (n < 8) head &= (std::uint64_t{1} << (8 * n)) - 1;
+        if (n > 8) std::memcpy(&tail, text.buf + n - 8, 8);
+        std::uint64_t h =
+            (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ static_cast<std::uint64_t>(n);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return Key{head, static_cast<std::uint32_t>(h >> 32), n, text.buf};
+    }
 
+    void clear();
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell must stay where it is (a table cell).
     void add(Table table, const StrVal& cell, int row);
     // The rows holding the text, or nullptr when no table holds it.
-    const Rows* find(const Key& key) const;
+    const Rows* find(const Key& k) const {
+        const std::uint32_t tag = k.hash | 1;
+        for (std::uint32_t i = k.hash;; ++i) {
+            const std::uint32_t at = i & (SLOTS - 1);
+            const Slot& s = slot_[at];
+            if (s.tag == 0) return nullptr;
+            if (s.tag == tag && same(at, k)) return &s.rows;
+        }
+    }
 
 private:
     static constexpr int SLOTS = 1024; // a power of two, over twice the texts of all three tables
+    // Sixteen bytes a slot, so that the whole index stays in the first-level
+    // cache; the text itself is looked at only for a name longer than eight.
     struct Slot {
-        Key key{0, 0, -1, nullptr};
+        std::uint64_t head = 0;
+        std::uint32_t tag = 0; // the hash with its lowest bit set; 0 in a free slot
         Rows rows{};
+        std::uint8_t len8 = 0; // the length modulo 256: texts are 1 to 256 long
     };
-    static bool same(const Key& a, const Key& b);
+    static_assert(sizeof(Slot) == 16);
+    static std::uint8_t len8_of(int len) { return static_cast<std::uint8_t>(len & 0xFF); }
+    bool same(std::uint32_t at, const Key& k) const {
+        const Slot& s = slot_[at];
+        if (s.head != k.head || s.len8 != len8_of(k.len)) return false;
+        return k.len <= 8 || std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 8)) == 0;
+    }
     Slot slot_[SLOTS];
+    const char* data_[SLOTS] = {}; // where each slot's text stands
 };
 
 } // namespace vpx
