@@ -49,6 +49,10 @@ int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
 
 void grow_frames();
+// Room for n slots above the top.
+inline void make_room_above(int n) {
+    while (frames.depth + n > frames.capacity) [[unlikely]] grow_frames();
+}
 inline void push_frame(FrameKind kind, int resume) {
     if (frames.depth == frames.capacity) [[unlikely]] grow_frames();
     frames.slot[++frames.depth] = pack_frame(kind, resume);

@@ -17,8 +17,8 @@ namespace vpx {
 namespace {
 // The frame that a GOSUB or FOR writes into the slot above the top, without
 // raising the depth: the routine's return or loop end takes it away again.
+// The slot is there: room was made for it.
 inline void write_frame_above(int offset, FrameKind kind, int resume) {
-    while (frames.depth + offset > frames.capacity) grow_frames();
     frames.slot[frames.depth + offset] = pack_frame(kind, resume);
 }
 
@@ -36,22 +36,31 @@ void below_blank() {
     console().printf("%d %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
 }
 
-// GET_IN_LINE_CHAR's work, its call frame in the slot above the top.
-inline void next_char(int resume) {
+// GET_IN_LINE_CHAR's work, its call frame in the slot above the top, for
+// which room has been made.
+inline void next_char_in_room(int resume) {
     write_frame_above(1, CALL_FRAME, resume);
     switcher = resume;
-    if (++IN_LINE_CHAR_COUNTER > I_LINE_LENGTH) {
+    const int counter = IN_LINE_CHAR_COUNTER + 1;
+    IN_LINE_CHAR_COUNTER = counter;
+    if (counter > I_LINE_LENGTH) {
         IN_LINE_CH = -1;
-        IN_LINE_CH_S.buf[0] = '~';
         IN_LINE_CH_S.len = 1;
+        IN_LINE_CH_S.buf[0] = '~';
         return;
     }
-    if (IN_LINE_CHAR_COUNTER != 1) LAST_CH = IN_LINE_CH;
-    const char c = IN_LINE_S.at(IN_LINE_CHAR_COUNTER);
-    IN_LINE_CH_S.buf[0] = c;
+    if (counter != 1) LAST_CH = IN_LINE_CH;
+    const char c = IN_LINE_S.at(counter);
+    const int code = code_of(c);
+    IN_LINE_CH = code;
     IN_LINE_CH_S.len = 1;
-    IN_LINE_CH = code_of(c);
-    if (IN_LINE_CH < ASC_BLANK) [[unlikely]] below_blank();
+    IN_LINE_CH_S.buf[0] = c; // last: a character store may change any variable
+    if (code < ASC_BLANK) [[unlikely]] below_blank();
+}
+
+inline void next_char(int resume) {
+    make_room_above(1);
+    next_char_in_room(resume);
 }
 } // namespace
 
@@ -124,6 +133,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // The word's characters are taken in one sweep over the line; the read that
 // ends the word (and the one after a "$") then runs as GET_IN_LINE_CHAR's.
 void get_vlstring_untraced(int resume) {
+    make_room_above(2);
     write_frame_above(1, CALL_FRAME, resume);
     ++frames.depth; // the reads are calls from inside GET_VLSTRING
     // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
@@ -166,17 +176,18 @@ void get_vlstring_untraced(int resume) {
         IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
         IN_LINE_CH_S.len = 1;
     }
-    next_char(0);
+    next_char_in_room(0);
     if (IN_LINE_CH == ASC_DOLLAR) {
         join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
         LAST_CH = ASC_DOLLAR;
-        next_char(1);
+        next_char_in_room(1);
     }
     --frames.depth;
     switcher = resume;
 }
 
 void check_if_number_untraced(int resume) {
+    make_room_above(2);
     write_frame_above(1, CALL_FRAME, resume);
     write_frame_above(2, LOOP_FRAME, 13);
     const char* word = VLSTRING_S.buf;

@@ -214,7 +214,7 @@ Point enter_name() {
 // (a keyword, a known label or variable, a number to copy) done here, so
 // that the line goes on at PARSE_CONTINUE. Any other ending is handed to
 // its point.
-Point label_or_variable_untraced() {
+[[gnu::flatten]] Point label_or_variable_untraced() {
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
     NUMBER_START = IN_LINE_CHAR_COUNTER;
