@@ -70,8 +70,9 @@ Point OUTPUT_LINE() {
     ST(506);
     ST(507);
     if (PASS == 2) {
-        file_o().write(OUTPUT_STRING_S.view());
-        file_o().put('\n');
+        // An output line is made of the line's own characters and the tables'
+        // texts, none of which holds a line feed.
+        file_o().write_line(OUTPUT_STRING_S.view());
         output_hook(OUTPUT_STRING_S);
     }
     ST(508);

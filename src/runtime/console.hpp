@@ -36,6 +36,18 @@ public:
         __builtin_memcpy(buf_ + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
     }
+    // A line of text and its line end; the text holds no "\n" of its own.
+    void write_line(std::string_view text) {
+        if (text.size() + 2 > cap_ - used_) [[unlikely]] {
+            write(text);
+            put('\n');
+            return;
+        }
+        __builtin_memcpy(buf_ + used_, text.data(), text.size());
+        used_ += text.size();
+        if (crlf_) buf_[used_++] = '\r';
+        buf_[used_++] = '\n';
+    }
     void put(char c) {
         if (crlf_ && c == '\n') { put_raw('\r'); }
         put_raw(c);

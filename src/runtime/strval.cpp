@@ -122,8 +122,28 @@ int decimal(long n, char* out) {
     return len + count;
 }
 
+namespace {
+// The text of the number asked for last: line numbers come one after the
+// other, so the next is mostly made by adding one to its last digit.
+struct LastNumber {
+    long n = 0;
+    int len = 1;
+    char text[24] = {'0'};
+};
+LastNumber last_number;
+} // namespace
+
 StrVal& str_S(int n) {
-    LNR__S.len = decimal(n, LNR__S.buf);
+    LastNumber& last = last_number;
+    if (n == last.n + 1 && n > 0 && last.text[last.len - 1] != '9') {
+        ++last.text[last.len - 1];
+        last.n = n;
+    } else if (n != last.n) {
+        last.len = decimal(n, last.text);
+        last.n = n;
+    }
+    std::memcpy(LNR__S.buf, last.text, sizeof last.text);
+    LNR__S.len = last.len;
     return LNR__S;
 }
 
@@ -135,6 +155,7 @@ int error(std::string_view message) {
 }
 
 void reset_strings() {
+    last_number = LastNumber{};
     temp_S.clear();
     LNR__S.clear();
 }

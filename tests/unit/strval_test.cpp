@@ -238,6 +238,18 @@ TEST_F(StringValues, StrWritesTheDecimalTextIntoTheLineNumberValue) {
     }
 }
 
+TEST_F(StringValues, StrOfNumbersInARowCarriesIntoEveryDigit) {
+    // Line numbers come one after the other; a run of them, across every
+    // carry, then jumps back and forth and past zero.
+    std::vector<long> numbers;
+    for (long n = -3; n <= 2100; ++n) numbers.push_back(n);
+    for (long n : {63999L, 64000L, 64001L, 7L, 7L, 8L, 100000L, 99999L, 100000L, 0L, 1L}) numbers.push_back(n);
+    for (long n : numbers) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(str(vpx::str_S(static_cast<int>(n))), std::to_string(n));
+    }
+}
+
 TEST_F(StringValues, ErrorPrintsTheMessageAloneAndGives0) {
     EXPECT_EQ(vpx::error("next without for"), 0);
     const std::string out = console_text();
