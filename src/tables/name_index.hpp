@@ -75,7 +75,20 @@ private:
     bool same(std::uint32_t at, const Key& k) const {
         const Slot& s = slot_[at];
         if (s.head != k.head || s.len8 != len8_of(k.len)) return false;
-        return k.len <= 8 || std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 8)) == 0;
+        return k.len <= 8 || same_tail(data_[at], k.data, k.len);
+    }
+    // Bytes 8 to len of two texts, eight at a time: string value buffers
+    // hold eight bytes more than any text.
+    static bool same_tail(const char* a, const char* b, int len) {
+        for (int i = 8; i < len; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            std::uint64_t differ = x ^ y;
+            if (len - i < 8) differ &= (std::uint64_t{1} << (8 * (len - i))) - 1;
+            if (differ != 0) return false;
+        }
+        return true;
     }
     Slot slot_[SLOTS];
     const char* data_[SLOTS] = {}; // where each slot's text stands
