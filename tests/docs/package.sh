@@ -55,7 +55,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture is '$(field Architecture)', expected $arch"
 description="$(field Description)"
 [[ -n "$description" && "$description" != *$'\n'* ]] || fail "Description is not one line: '$description'"
-# Depends: only the C and C++ runtime (libstdc++6 brings the GCC runtime libgcc-s1).
+# Depends: at most the C and C++ runtime (libstdc++6 brings the GCC runtime libgcc-s1);
+# none when the program is linked statically, as Release builds are.
 depends="$(field Depends)"
 IFS=',' read -r -a deps <<<"$depends"
 for dep in "${deps[@]}"; do
