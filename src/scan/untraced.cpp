@@ -130,21 +130,22 @@ static_assert(upper_case_of(0x7E7B7A61605A4140ull) == 0x7E7B5A41605A4140ull); //
 inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 } // namespace
 
-// The word's characters are taken in one sweep over the line; the read that
-// ends the word (and the one after a "$") then runs as GET_IN_LINE_CHAR's.
+// The word's characters are taken in one sweep over the line, and the read
+// that ends the word is done here too, with the character state in locals;
+// the read after a "$" runs as GET_IN_LINE_CHAR's.
 void get_vlstring_untraced(int resume) {
     make_room_above(2);
-    write_frame_above(1, CALL_FRAME, resume);
-    ++frames.depth; // the reads are calls from inside GET_VLSTRING
-    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
-    VLSTRING_S.buf[0] = static_cast<char>(taken_code(code_of(IN_LINE_CH_S.buf[0])));
-    VLSTRING_S.len = IN_LINE_CH_S.len;
-
-    const int first = IN_LINE_CHAR_COUNTER;
+    const int d = frames.depth;
+    const char* const line = IN_LINE_S.buf; // position p is line[p - 1]
     const int length = I_LINE_LENGTH;
-    const char* line = IN_LINE_S.buf; // position p is line[p - 1]
-    char* word = VLSTRING_S.buf;
-    int taken = VLSTRING_S.len;
+    const int first = IN_LINE_CHAR_COUNTER;
+    int ch = IN_LINE_CH;
+    int last_ch = LAST_CH;
+    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
+    char* const word = VLSTRING_S.buf;
+    int taken = IN_LINE_CH_S.len;
+    word[0] = static_cast<char>(taken_code(code_of(IN_LINE_CH_S.buf[0])));
+
     int last = first; // the last word character taken
     while (last < length) {
         // Eight characters at a time: the word characters among them, upper
@@ -165,24 +166,41 @@ void get_vlstring_untraced(int resume) {
         taken += 8;
         last += 8;
     }
-    VLSTRING_S.len = taken;
+    int counter = first;
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code
         // before it, as it was current.
-        if (last - 1 > first) LAST_CH = taken_code(code_of(line[last - 2]));
-        else LAST_CH = IN_LINE_CH;
-        IN_LINE_CHAR_COUNTER = last;
-        IN_LINE_CH = taken_code(code_of(line[last - 1]));
-        IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
-        IN_LINE_CH_S.len = 1;
+        last_ch = last - 1 > first ? taken_code(code_of(line[last - 2])) : ch;
+        counter = last;
+        ch = taken_code(code_of(line[last - 1]));
     }
-    next_char_in_room(0);
+    // The read that ends the word: a call from inside GET_VLSTRING.
+    char ch_byte = '~';
+    const bool in_line = ++counter <= length;
+    if (in_line) {
+        if (counter != 1) last_ch = ch;
+        ch_byte = line[counter - 1];
+        ch = code_of(ch_byte);
+    } else {
+        ch = -1;
+    }
+    frames.slot[d + 1] = pack_frame(CALL_FRAME, resume);
+    frames.slot[d + 2] = pack_frame(CALL_FRAME, 0);
+    VLSTRING_S.len = taken;
+    IN_LINE_CHAR_COUNTER = counter;
+    LAST_CH = last_ch;
+    IN_LINE_CH = ch;
+    IN_LINE_CH_S.len = 1;
+    IN_LINE_CH_S.buf[0] = ch_byte;
+    if (in_line && ch < ASC_BLANK) [[unlikely]] below_blank();
     if (IN_LINE_CH == ASC_DOLLAR) {
+        frames.depth = d + 1;
+        switcher = 0;
         join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
         LAST_CH = ASC_DOLLAR;
         next_char_in_room(1);
+        frames.depth = d;
     }
-    --frames.depth;
     switcher = resume;
 }
 
