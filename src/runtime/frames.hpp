@@ -48,7 +48,7 @@ extern FrameStack frames;
 int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
 
-void grow_frames();
+[[gnu::cold, gnu::noinline]] void grow_frames();
 // Room for n slots above the top.
 inline void make_room_above(int n) {
     while (frames.depth + n > frames.capacity) [[unlikely]] grow_frames();
@@ -63,7 +63,7 @@ inline void push_loop(int resume) { push_frame(LOOP_FRAME, resume); }
 // The return algorithm: writes the `debug` lines, removes frames down to the
 // nearest call frame and yields its resume point. On a stack without a call
 // frame it prints its report and stops the run.
-int do_return_slow();
+[[gnu::noinline]] int do_return_slow();
 inline int do_return() {
     // Without `debug`, a call frame on top is simply removed.
     if (!debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]] {
@@ -73,7 +73,7 @@ inline int do_return() {
     return do_return_slow();
 }
 // NEXT: the top frame must be a loop frame; yields its resume point.
-int do_next_slow(int after_loop);
+[[gnu::cold, gnu::noinline]] int do_next_slow(int after_loop);
 inline int do_next(int after_loop) {
     forvar = LOOP_MARKER;
     back = after_loop;

@@ -37,8 +37,8 @@ int let(int stmt, StrVal& dest, const StrVal& src);
 // The assignments of the translator's statements: a failure ends the run.
 // The common case (the result fits, no operand is the destination's second
 // operand) is copied inline; everything else takes the full algorithm.
-void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
-void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src);
+[[gnu::cold, gnu::noinline]] void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
+[[gnu::cold, gnu::noinline]] void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src);
 inline void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
     const int total = first.len + second.len;
     if (total <= STRING_LIMIT && &dest != &second) [[likely]] {

@@ -24,7 +24,7 @@ inline void write_frame_above(int offset, FrameKind kind, int resume) {
 
 // What GET_IN_LINE_CHAR does below code 32: a TAB becomes a blank, any other
 // code is reported.
-void below_blank() {
+[[gnu::cold, gnu::noinline]] void below_blank() {
     if (IN_LINE_CH == ASC_TAB) {
         IN_LINE_CH_S.buf[0] = ' ';
         IN_LINE_CH = ASC_BLANK;

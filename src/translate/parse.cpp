@@ -196,7 +196,7 @@ Point PARSE_GET_NEXT_CH() {
 namespace {
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
-Point enter_name() {
+[[gnu::noinline]] Point enter_name() {
     enter_row(378);
     ST(383);
     if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
