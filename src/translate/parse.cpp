@@ -138,7 +138,7 @@ Point label_or_variable_untraced();
 // PARSE_CONTINUE and PARSE_GET_NEXT_CH as straight code, the words that end
 // there included: the same tests in the same order, the same reads, and
 // each read's call frame in its slot.
-Point parse_continue_untraced() {
+[[gnu::flatten]] Point parse_continue_untraced() {
     for (;;) {
         const int c = IN_LINE_CH;
         if (c < 0) return Point::OUTPUT_LINE;
