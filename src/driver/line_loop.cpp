@@ -23,38 +23,60 @@ int DATA_LINE = FALSE;
 int VLSTRING_COUNT = 0;
 int run_status = 0;
 
+namespace {
+// In pass 1 with nothing traced and nothing listed, a code line, a comment
+// line or a blank line only counts: COLUMN_ONE reads its first character
+// (a blank, a TAB or a quote: no report, no label, no directive), and the
+// line ends at OUTPUT_LINE and PASS2_CONTINUE with nothing to do but the
+// next line number. Such lines are run here, one after the other.
+bool only_counts() {
+    if (PASS != 1 || !untraced() || OUTPUT_LISTING == TRUE) return false;
+    if (I_LINE_LENGTH == 0) return true;
+    const char first = IN_LINE_S.buf[0];
+    if (first != ' ' && first != '\t' && first != '\'') return false;
+    read_char_untraced(15); // COLUMN_ONE's read
+    return true;
+}
+} // namespace
+
 Point NEXT_LINE() {
-    ST(260);
-    input(IN_LINE_S);
-    if (PASS == 1 && input_length > LINE_LIMIT) {
-        console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
-        ++ERRORS;
+    for (;;) {
+        ST(260);
+        input(IN_LINE_S);
+        if (PASS == 1 && input_length > LINE_LIMIT) {
+            console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
+            ++ERRORS;
+        }
+        ST(261);
+        ST(262);
+        IN_LINE_CHAR_COUNTER = 0;
+        ST(263);
+        LAST_CH = ASC_TILDE;
+        ST(264);
+        DEF_CONSTANT = FALSE;
+        ST(265);
+        DATA_LINE = FALSE;
+        ST(266);
+        VLSTRING_COUNT = 0;
+        ST(268);
+        ST(269);
+        read_hook(IN_LINE_S, LINE_NUMBER, PASS);
+        I_EOF = eof ? -1 : 0;
+        ST(270);
+        ST(271);
+        if (I_EOF == -1) return Point::I_FILE_END;
+        ST(272);
+        I_LINE_LENGTH = len(IN_LINE_S);
+        if (only_counts()) {
+            ++LINE_NUMBER;
+            continue;
+        }
+        ST(273);
+        if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
+        ST(274);
+        ST(281);
+        return Point::COLUMN_ONE;
     }
-    ST(261);
-    ST(262);
-    IN_LINE_CHAR_COUNTER = 0;
-    ST(263);
-    LAST_CH = ASC_TILDE;
-    ST(264);
-    DEF_CONSTANT = FALSE;
-    ST(265);
-    DATA_LINE = FALSE;
-    ST(266);
-    VLSTRING_COUNT = 0;
-    ST(268);
-    ST(269);
-    read_hook(IN_LINE_S, LINE_NUMBER, PASS);
-    I_EOF = eof ? -1 : 0;
-    ST(270);
-    ST(271);
-    if (I_EOF == -1) return Point::I_FILE_END;
-    ST(272);
-    I_LINE_LENGTH = len(IN_LINE_S);
-    ST(273);
-    if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
-    ST(274);
-    ST(281);
-    return Point::COLUMN_ONE;
 }
 
 Point OUTPUT_LINE() {
