@@ -20,7 +20,24 @@ std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
 
+// The position of the first NUL byte at or after `next_nul_from` in the
+// buffer (buffer_end when there is none), found once for all the lines that
+// lie before it: most sources hold no NUL at all.
+std::size_t next_nul = 0;
+std::size_t next_nul_from = 0;
+
+// The first NUL among the bytes from..to of the buffer, or nullptr.
+const char* find_nul(std::size_t from, std::size_t to) {
+    if (from < next_nul_from || next_nul < from) { // that NUL is behind: look again
+        const void* nul = std::memchr(buffer + from, '\0', buffer_end - from);
+        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
+        next_nul_from = from;
+    }
+    return next_nul < to ? buffer + next_nul : nullptr;
+}
+
 bool refill() {
+    next_nul = next_nul_from = 0;
     buffer_pos = buffer_end = 0;
     if (reader_fd < 0) return false;
     for (;;) {
@@ -28,6 +45,8 @@ bool refill() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false; // the end of the file; a read error ends it too
         buffer_end = static_cast<std::size_t>(n);
+        const void* nul = std::memchr(buffer, '\0', buffer_end);
+        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
         return true;
     }
 }
@@ -36,6 +55,7 @@ bool refill() {
 void reader_attach(int fd) {
     reader_fd = fd;
     buffer_pos = buffer_end = 0;
+    next_nul = next_nul_from = 0;
 }
 
 void input(StrVal& line) {
@@ -54,8 +74,8 @@ void input(StrVal& line) {
             took = true;
             last = run[n - 1];
             if (!cut) {
-                const void* nul = std::memchr(run, '\0', n);
-                const std::size_t k = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - run) : n;
+                const char* nul = find_nul(buffer_pos, buffer_pos + n);
+                const std::size_t k = nul ? static_cast<std::size_t>(nul - run) : n;
                 const long room = LINE_LIMIT - line.len;
                 const std::size_t copy = static_cast<long>(k) < room ? k : static_cast<std::size_t>(room);
                 std::memcpy(line.buf + line.len, run, copy);
