@@ -11,8 +11,9 @@ namespace vpx {
 
 inline constexpr int STRING_LIMIT = 256;
 // join may stand 258 characters before it stops; the scanners read and write
-// eight bytes at a time from any position below the limit.
-inline constexpr int STRING_CAPACITY = STRING_LIMIT + 8;
+// eight bytes at a time from any position below the limit, and short texts
+// are copied sixteen bytes at a time.
+inline constexpr int STRING_CAPACITY = STRING_LIMIT + 16;
 
 struct StrVal {
     int len = 0;
@@ -39,14 +40,29 @@ int let(int stmt, StrVal& dest, const StrVal& src);
 // operand) is copied inline; everything else takes the full algorithm.
 [[gnu::cold, gnu::noinline]] void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
 [[gnu::cold, gnu::noinline]] void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src);
+//
+// Most texts are short: up to sixteen bytes are copied as two words, which
+// the room past the limit allows (the bytes past the new length are never
+// read).
+inline void copy_text(char* dest, const char* src, int n) {
+    if (n <= 16) {
+        std::uint64_t a, b;
+        __builtin_memcpy(&a, src, 8);
+        __builtin_memcpy(&b, src + 8, 8);
+        __builtin_memcpy(dest, &a, 8);
+        __builtin_memcpy(dest + 8, &b, 8);
+        return;
+    }
+    __builtin_memcpy(dest, src, static_cast<std::size_t>(n));
+}
 inline void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
     const int total = first.len + second.len;
     if (total <= STRING_LIMIT && &dest != &second) [[likely]] {
-        if (&dest != &first) __builtin_memcpy(dest.buf, first.buf, static_cast<std::size_t>(first.len));
+        if (&dest != &first) copy_text(dest.buf, first.buf, first.len);
         if (second.len == 1)
             dest.buf[first.len] = second.buf[0]; // one character: the most common append
         else
-            __builtin_memcpy(dest.buf + first.len, second.buf, static_cast<std::size_t>(second.len));
+            copy_text(dest.buf + first.len, second.buf, second.len);
         dest.len = total;
         return;
     }
@@ -55,7 +71,7 @@ inline void join_or_stop(int stmt, StrVal& dest, const StrVal& first, const StrV
 inline void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
     if (&dest == &src) return;
     if (src.len <= STRING_LIMIT) [[likely]] {
-        __builtin_memcpy(dest.buf, src.buf, static_cast<std::size_t>(src.len));
+        copy_text(dest.buf, src.buf, src.len);
         dest.len = src.len;
         return;
     }
