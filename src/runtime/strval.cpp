@@ -123,27 +123,34 @@ int decimal(long n, char* out) {
 }
 
 namespace {
-// The text of the number asked for last: line numbers come one after the
-// other, so the next is mostly made by adding one to its last digit.
-struct LastNumber {
-    long n = 0;
-    int len = 1;
-    char text[24] = {'0'};
-};
-LastNumber last_number;
+// Line numbers come one after the other, so the text of the number after the
+// one asked for last is made ahead, while nothing waits for it: a copy with
+// one added to its last digit (none when that digit is a 9 or the number is
+// below 0). It is copied whole, so that no read of a value just stored in
+// part has to wait for that store.
+bool ahead = false; // ahead_text holds the text of ahead_n
+long ahead_n = 0;
+int ahead_len = 0;
+char ahead_text[16] = {};
 } // namespace
 
 StrVal& str_S(int n) {
-    LastNumber& last = last_number;
-    if (n == last.n + 1 && n > 0 && last.text[last.len - 1] != '9') {
-        ++last.text[last.len - 1];
-        last.n = n;
-    } else if (n != last.n) {
-        last.len = decimal(n, last.text);
-        last.n = n;
+    if (ahead && n == ahead_n) {
+        std::memcpy(LNR__S.buf, ahead_text, sizeof ahead_text);
+        LNR__S.len = ahead_len;
+    } else {
+        LNR__S.len = decimal(n, LNR__S.buf);
     }
-    std::memcpy(LNR__S.buf, last.text, sizeof last.text);
-    LNR__S.len = last.len;
+    const int len = LNR__S.len;
+    if (n >= 0 && LNR__S.buf[len - 1] != '9') {
+        std::memcpy(ahead_text, LNR__S.buf, sizeof ahead_text);
+        ++ahead_text[len - 1];
+        ahead_n = static_cast<long>(n) + 1;
+        ahead_len = len;
+        ahead = true;
+    } else {
+        ahead = false;
+    }
     return LNR__S;
 }
 
@@ -155,7 +162,7 @@ int error(std::string_view message) {
 }
 
 void reset_strings() {
-    last_number = LastNumber{};
+    ahead = false;
     temp_S.clear();
     LNR__S.clear();
 }
