@@ -1,0 +1,110 @@
+// The source line reader against a plain model of what it must read: random
+// files of short, long and very long lines (across the 64 KiB reads), with
+// CR, NUL and bytes from 128 up in them, with and without a last line feed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "driver/driver.hpp"
+#include "driver/reader.hpp"
+
+namespace {
+
+struct Line {
+    std::string text;  // what the line value holds (at most 256 characters)
+    long length;       // the text's length before that cut
+};
+
+// A line is the bytes before its LF; its text ends at the first NUL; a CR
+// just before the LF is dropped when no NUL came first. A last line without
+// an LF is still a line (its CR stays).
+std::vector<Line> model(const std::string& file) {
+    std::vector<Line> lines;
+    std::size_t at = 0;
+    while (at < file.size()) {
+        const std::size_t lf = file.find('\n', at);
+        const bool ended = lf != std::string::npos;
+        std::string raw = file.substr(at, (ended ? lf : file.size()) - at);
+        const std::size_t nul = raw.find('\0');
+        if (nul != std::string::npos) raw.resize(nul);
+        else if (ended && !raw.empty() && raw.back() == '\r') raw.pop_back();
+        lines.push_back({raw.substr(0, 256), static_cast<long>(raw.size())});
+        at = ended ? lf + 1 : file.size();
+    }
+    return lines;
+}
+
+std::string random_file(unsigned seed) {
+    std::mt19937 rng(seed);
+    const std::string alphabet = std::string("  AZaz09_=\"'#:$&,;\t\r\r") + '\0' + '\0' + "\xff\x80";
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::string file;
+    const std::size_t size = 1000 + pick(300000);
+    while (file.size() < size) {
+        const std::size_t kind = pick(100);
+        const std::size_t length = kind < 80 ? pick(60) : kind < 97 ? pick(400) : 60000 + pick(80000);
+        for (std::size_t i = 0; i < length; ++i) file += alphabet[pick(alphabet.size())];
+        file += '\n';
+    }
+    if (seed % 2 == 1) file.pop_back(); // no LF after the last line
+    return file;
+}
+
+std::vector<Line> read_back(const std::string& file) {
+    char path[] = "/tmp/volpex_reader_XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::unlink(path);
+    if (::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot write the test file");
+    }
+    vpx::reset_all();
+    vpx::reader_attach(fd);
+    std::vector<Line> lines;
+    vpx::StrVal line;
+    for (;;) {
+        vpx::input(line);
+        if (vpx::eof == 255) break;
+        lines.push_back({std::string(line.view()), vpx::input_length});
+    }
+    vpx::reader_attach(-1);
+    ::close(fd);
+    return lines;
+}
+
+TEST(Reader, ReadsEveryLineAsTheModelOfTextModeAndNulBytesSays) {
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string file = random_file(seed);
+        const std::vector<Line> expected = model(file);
+        const std::vector<Line> got = read_back(file);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            ASSERT_EQ(got[i].length, expected[i].length);
+            ASSERT_EQ(got[i].text, expected[i].text);
+        }
+    }
+}
+
+TEST(Reader, FilesOfOnlyLineEndsAndOfNothing) {
+    for (const std::string& file : {std::string(""), std::string("\n"), std::string("\n\n\n"), std::string("\r\n"),
+                                   std::string("x"), std::string(1, '\0'), std::string(65536, '\n'),
+                                   std::string(65535, 'a') + "\r\n" + std::string(3, '\0') + "\n"}) {
+        SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes");
+        const std::vector<Line> expected = model(file);
+        const std::vector<Line> got = read_back(file);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].length, expected[i].length);
+            ASSERT_EQ(got[i].text, expected[i].text);
+        }
+    }
+}
+
+} // namespace
