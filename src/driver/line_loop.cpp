@@ -2,7 +2,9 @@
 // pass, the pass change and ALL_DONE.
 #include "driver/driver.hpp"
 #include "driver/points.hpp"
+#include "driver/reader.hpp"
 #include "runtime/console.hpp"
+#include "runtime/frames.hpp"
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
@@ -28,55 +30,75 @@ namespace {
 // line or a blank line only counts: COLUMN_ONE reads its first character
 // (a blank, a TAB or a quote: no report, no label, no directive), and the
 // line ends at OUTPUT_LINE and PASS2_CONTINUE with nothing to do but the
-// next line number. Such lines are run here, one after the other.
-bool only_counts() {
-    if (PASS != 1 || !untraced() || OUTPUT_LISTING == TRUE) return false;
-    if (I_LINE_LENGTH == 0) return true;
-    const char first = IN_LINE_S.buf[0];
-    if (first != ' ' && first != '\t' && first != '\'') return false;
-    read_char_untraced(15); // COLUMN_ONE's read
-    return true;
+// next line number. Such lines are passed over in the reader's buffer, and
+// what the last of them leaves that the next line's steps do not set again
+// is set at the end: the line length, and the first character's read.
+void pass_counting_lines() {
+    if (PASS != 1 || !untraced() || OUTPUT_LISTING == TRUE) return;
+    LinePeek peek;
+    int passed = 0;
+    long last_length = 0;
+    char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
+    while (peek_line(peek)) {
+        const char first = peek.first;
+        if (peek.text_length > LINE_LIMIT) break;
+        if (peek.text_length > 0) {
+            if (first != ' ' && first != '\t' && first != '\'') break;
+            last_first = first;
+        }
+        last_length = peek.text_length;
+        pass_line(peek);
+        ++passed;
+    }
+    if (passed == 0) return;
+    LINE_NUMBER += passed;
+    I_LINE_LENGTH = static_cast<int>(last_length);
+    if (last_first != '\0') {
+        // COLUMN_ONE's read of the last of them: its call frame, and the
+        // character (a TAB read as a blank).
+        make_room_above(1);
+        frames.slot[frames.depth + 1] = pack_frame(CALL_FRAME, 15);
+        switcher = 15;
+        IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
+        IN_LINE_CH_S.len = 1;
+        IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
+    }
 }
 } // namespace
 
 Point NEXT_LINE() {
-    for (;;) {
-        ST(260);
-        input(IN_LINE_S);
-        if (PASS == 1 && input_length > LINE_LIMIT) {
-            console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
-            ++ERRORS;
-        }
-        ST(261);
-        ST(262);
-        IN_LINE_CHAR_COUNTER = 0;
-        ST(263);
-        LAST_CH = ASC_TILDE;
-        ST(264);
-        DEF_CONSTANT = FALSE;
-        ST(265);
-        DATA_LINE = FALSE;
-        ST(266);
-        VLSTRING_COUNT = 0;
-        ST(268);
-        ST(269);
-        read_hook(IN_LINE_S, LINE_NUMBER, PASS);
-        I_EOF = eof ? -1 : 0;
-        ST(270);
-        ST(271);
-        if (I_EOF == -1) return Point::I_FILE_END;
-        ST(272);
-        I_LINE_LENGTH = len(IN_LINE_S);
-        if (only_counts()) {
-            ++LINE_NUMBER;
-            continue;
-        }
-        ST(273);
-        if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
-        ST(274);
-        ST(281);
-        return Point::COLUMN_ONE;
+    pass_counting_lines();
+    ST(260);
+    input(IN_LINE_S);
+    if (PASS == 1 && input_length > LINE_LIMIT) {
+        console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
+        ++ERRORS;
     }
+    ST(261);
+    ST(262);
+    IN_LINE_CHAR_COUNTER = 0;
+    ST(263);
+    LAST_CH = ASC_TILDE;
+    ST(264);
+    DEF_CONSTANT = FALSE;
+    ST(265);
+    DATA_LINE = FALSE;
+    ST(266);
+    VLSTRING_COUNT = 0;
+    ST(268);
+    ST(269);
+    read_hook(IN_LINE_S, LINE_NUMBER, PASS);
+    I_EOF = eof ? -1 : 0;
+    ST(270);
+    ST(271);
+    if (I_EOF == -1) return Point::I_FILE_END;
+    ST(272);
+    I_LINE_LENGTH = len(IN_LINE_S);
+    ST(273);
+    if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
+    ST(274);
+    ST(281);
+    return Point::COLUMN_ONE;
 }
 
 Point OUTPUT_LINE() {

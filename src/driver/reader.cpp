@@ -105,6 +105,24 @@ void input(StrVal& line) {
     eof = took ? 0 : 255;
 }
 
+bool peek_line(LinePeek& peek) {
+    if (buffer_pos == buffer_end && !refill()) return false;
+    const char* run = buffer + buffer_pos;
+    const std::size_t avail = buffer_end - buffer_pos;
+    const void* nl = std::memchr(run, '\n', avail);
+    if (!nl) return false; // the line goes on past the buffer
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - run);
+    const char* nul = find_nul(buffer_pos, buffer_pos + n);
+    long text = nul ? nul - run : static_cast<long>(n);
+    if (!nul && n > 0 && run[n - 1] == '\r') --text; // text mode, as `input` does
+    peek.text_length = text;
+    peek.first = text > 0 ? run[0] : '\0';
+    peek.end = buffer_pos + n + 1;
+    return true;
+}
+
+void pass_line(const LinePeek& peek) { buffer_pos = peek.end; }
+
 void reset_reader() {
     intch = 0;
     eof = 0;

@@ -92,6 +92,48 @@ TEST(Reader, ReadsEveryLineAsTheModelOfTextModeAndNulBytesSays) {
     }
 }
 
+// Each line looked at before it is read: where the look is possible (the
+// line lies whole in the buffer), it gives the length and first byte the
+// read then takes, and passing the line goes where the read goes.
+TEST(Reader, ALookAtALineAgreesWithItsRead) {
+    for (unsigned seed = 101; seed <= 110; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string file = random_file(seed);
+        char path[] = "/tmp/volpex_reader_XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ::unlink(path);
+        ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+        vpx::reset_all();
+        vpx::reader_attach(fd);
+        const std::vector<Line> expected = model(file);
+        vpx::StrVal line;
+        std::size_t looked = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            vpx::LinePeek peek{};
+            if (vpx::peek_line(peek)) {
+                ++looked;
+                ASSERT_EQ(peek.text_length, expected[i].length);
+                ASSERT_EQ(peek.first, expected[i].text.empty() ? '\0' : expected[i].text[0]);
+                if (i % 3 == 0) { // passed over instead of read
+                    vpx::pass_line(peek);
+                    continue;
+                }
+            }
+            vpx::input(line);
+            ASSERT_EQ(vpx::input_length, expected[i].length);
+            ASSERT_EQ(std::string(line.view()), expected[i].text);
+        }
+        vpx::input(line);
+        EXPECT_EQ(vpx::eof, 255);
+        EXPECT_GT(looked, expected.size() / 2);
+        vpx::reader_attach(-1);
+        ::close(fd);
+    }
+}
+
 TEST(Reader, FilesOfOnlyLineEndsAndOfNothing) {
     for (const std::string& file : {std::string(""), std::string("\n"), std::string("\n\n\n"), std::string("\r\n"),
                                    std::string("x"), std::string(1, '\0'), std::string(65536, '\n'),
