@@ -10,12 +10,12 @@ namespace vpx {
 inline constexpr int TRUE = 1;
 inline constexpr int FALSE = 0;
 
-// run state
+// run state; the counts are 64 bits wide, so that no source can overflow them
 extern int PASS;
-extern int LINE_NUMBER;
-extern int LINE_COUNT;
-extern int ERRORS;
-extern int WARNINGS;
+extern long long LINE_NUMBER;
+extern long long LINE_COUNT;
+extern long long ERRORS;
+extern long long WARNINGS;
 extern int I_EOF;
 extern int I_LINE_LENGTH;
 
@@ -24,6 +24,7 @@ extern int OUTPUT_LISTING;
 extern int OUTPUT_XREF;
 extern unsigned char quiet;
 extern std::string fileoutname;
+extern bool output_named; // an argument beginning with "-o" was given
 
 // per-line state
 extern StrVal IN_LINE_S;
@@ -44,13 +45,6 @@ void input(StrVal& line);
 extern long input_length; // characters of the text last read, before any cut
 inline constexpr long LINE_LIMIT = 256;
 
-// Files of the run: checks and opening (statements 587 and 589), the trace
-// file, and closing at every end.
-bool open_files(); // false after a usage or file problem, already reported
-void rewind_source();
-void close_source();
-// Closes every file; a write that failed is reported and makes the status 2.
-int close_all_files(int status);
 
 // One whole run, as the process entry makes it: returns the exit status.
 // console_fd is where standard output goes (-1 discards it).

@@ -1,10 +1,12 @@
 // The two-pass line loop: NEXT_LINE, the end of every line, the end of each
 // pass, the pass change and ALL_DONE.
 #include "driver/driver.hpp"
+#include "driver/files.hpp"
 #include "driver/points.hpp"
 #include "driver/reader.hpp"
 #include "runtime/console.hpp"
 #include "runtime/frames.hpp"
+#include "runtime/stop.hpp"
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
@@ -12,10 +14,10 @@
 namespace vpx {
 
 int PASS = 1;
-int LINE_NUMBER = 1;
-int LINE_COUNT = 0;
-int ERRORS = 0;
-int WARNINGS = 0;
+long long LINE_NUMBER = 1;
+long long LINE_COUNT = 0;
+long long ERRORS = 0;
+long long WARNINGS = 0;
 int I_EOF = 0;
 int I_LINE_LENGTH = 0;
 StrVal IN_LINE_S;
@@ -36,10 +38,12 @@ namespace {
 void pass_counting_lines() {
     if (PASS != 1 || !untraced() || OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
-    int passed = 0;
+    long long passed = 0;
+    // The line past the most a source may have is read by NEXT_LINE, which stops there.
+    const long long room = max_lines - LINE_NUMBER;
     long last_length = 0;
     char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
-    while (peek_line(peek)) {
+    while (passed < room && peek_line(peek)) {
         const char first = peek.first;
         if (peek.text_length > LINE_LIMIT) break;
         if (peek.text_length > 0) {
@@ -70,8 +74,12 @@ Point NEXT_LINE() {
     pass_counting_lines();
     ST(260);
     input(IN_LINE_S);
+    if (PASS == 1 && eof == 0 && LINE_NUMBER > max_lines) [[unlikely]] {
+        console().printf("%lld Too many lines", LINE_NUMBER);
+        fatal_stop();
+    }
     if (PASS == 1 && input_length > LINE_LIMIT) {
-        console().printf("%d Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
+        console().printf("%lld Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
         ++ERRORS;
     }
     ST(261);
@@ -104,7 +112,7 @@ Point NEXT_LINE() {
 Point OUTPUT_LINE() {
     ST(503);
     if (PASS == 1 && OUTPUT_LISTING == TRUE) {
-        console().printf("%d ", LINE_NUMBER);
+        console().printf("%lld ", LINE_NUMBER);
         console().write(IN_LINE_S.view());
         console().put('\n');
     }
@@ -134,7 +142,8 @@ Point I_FILE_END() {
     ST(512);
     LINE_COUNT = LINE_NUMBER - 1;
     ST(513);
-    if (quiet != 1) console().printf("Pass %d; %d lines\n", PASS, LINE_COUNT);
+    if (PASS == 2) check_source_at_end();
+    if (quiet != 1) console().printf("Pass %d; %lld lines\n", PASS, LINE_COUNT);
     ST(514);
     ST(515);
     ST(516);
@@ -188,12 +197,11 @@ Point ALL_DONE() {
     ST(634);
     ST(635);
     if (quiet != 1)
-        console().printf("Errs %d, Warns %d. Lines %d, Labels %d, Vars %d", ERRORS, WARNINGS, LINE_COUNT,
+        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d", ERRORS, WARNINGS, LINE_COUNT,
                          LINE_LABEL_COUNT, VARIABLE_NAMES_COUNT);
     ST(636);
     close_source();
-    ST(637);
-    file_o().close();
+    ST(637); // the output is finished with every other file, at the end of the run
     ST(638);
     ST(639);
     ST(640);

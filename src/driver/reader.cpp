@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "driver/driver.hpp"
+#include "driver/files.hpp"
 #include "driver/reader.hpp"
 
 namespace vpx {
@@ -19,6 +20,11 @@ char buffer[BUFFER_SIZE];
 std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
+// A source that is not a regular file is read whole at start and taken from
+// memory in both passes.
+const char* memory = nullptr;
+std::size_t memory_size = 0;
+std::size_t memory_pos = 0;
 
 // The position of the first NUL byte at or after `next_nul_from` in the
 // buffer (buffer_end when there is none), found once for all the lines that
@@ -39,11 +45,23 @@ const char* find_nul(std::size_t from, std::size_t to) {
 bool refill() {
     next_nul = next_nul_from = 0;
     buffer_pos = buffer_end = 0;
+    if (memory != nullptr) {
+        std::size_t n = memory_size - memory_pos;
+        if (n == 0) return false;
+        if (n > BUFFER_SIZE) n = BUFFER_SIZE;
+        std::memcpy(buffer, memory + memory_pos, n);
+        memory_pos += n;
+        buffer_end = n;
+        const void* nul = std::memchr(buffer, '\0', buffer_end);
+        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
+        return true;
+    }
     if (reader_fd < 0) return false;
     for (;;) {
         ssize_t n = ::read(reader_fd, buffer, BUFFER_SIZE);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false; // the end of the file; a read error ends it too
+        if (n < 0) source_read_failed(errno); // never taken for the end of the file
+        if (n == 0) return false;
         buffer_end = static_cast<std::size_t>(n);
         const void* nul = std::memchr(buffer, '\0', buffer_end);
         next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
@@ -54,8 +72,16 @@ bool refill() {
 
 void reader_attach(int fd) {
     reader_fd = fd;
+    memory = nullptr;
+    memory_size = memory_pos = 0;
     buffer_pos = buffer_end = 0;
     next_nul = next_nul_from = 0;
+}
+
+void reader_attach_memory(const char* data, std::size_t size) {
+    reader_attach(-1);
+    memory = data;
+    memory_size = size;
 }
 
 void input(StrVal& line) {

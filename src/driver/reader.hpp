@@ -4,7 +4,9 @@
 
 namespace vpx {
 
+// The reader takes the source from a descriptor, or from memory.
 void reader_attach(int fd);
+void reader_attach_memory(const char* data, std::size_t size);
 
 // A look at the next line without reading it, when it lies whole in the
 // reader's buffer: its text's length and first byte as `input` would take

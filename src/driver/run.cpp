@@ -1,6 +1,7 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
 #include "driver/driver.hpp"
+#include "driver/files.hpp"
 #include "driver/points.hpp"
 #include "driver/reader.hpp"
 #include "runtime/console.hpp"
@@ -32,6 +33,7 @@ void reset_driver() {
     reset_line_loop();
     reset_start();
     reset_reader();
+    reset_files();
 }
 
 void reset_all() {

@@ -20,7 +20,9 @@ bool Writer::at_line_start() const { return (used_ > 0 ? buf_[used_ - 1] : last_
 void Writer::flush() {
     if (used_ > 0) last_ = buf_[used_ - 1];
     std::size_t done = 0;
-    while (done < used_) {
+    // After a failed write nothing more is written: the first failure is
+    // what is reported.
+    while (done < used_ && error_ == 0) {
         if (fd_ < 0) break;
         ssize_t n = ::write(fd_, buf_ + done, used_ - done);
         if (n < 0) {
@@ -70,7 +72,7 @@ void Writer::write_raw_slow(std::string_view text) {
     }
 }
 
-void Writer::number(long n) {
+void Writer::number(long long n) {
     char digits[24];
     const int k = decimal(n, digits);
     write({digits, static_cast<std::size_t>(k)});

@@ -52,7 +52,7 @@ public:
         if (crlf_ && c == '\n') { put_raw('\r'); }
         put_raw(c);
     }
-    void number(long n);
+    void number(long long n);
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 private:

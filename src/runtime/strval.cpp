@@ -97,12 +97,12 @@ struct DigitPairs {
 constexpr DigitPairs DIGIT_PAIRS;
 } // namespace
 
-int decimal(long n, char* out) {
+int decimal(long long n, char* out) {
     char digits[24];
     int k = sizeof digits; // the digits fill digits[k..] from the right
-    unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
     while (u >= 100) {
-        const unsigned long two = u % 100;
+        const unsigned long long two = u % 100;
         u /= 100;
         k -= 2;
         digits[k] = DIGIT_PAIRS.pair[2 * two];
@@ -129,12 +129,12 @@ namespace {
 // below 0). It is copied whole, so that no read of a value just stored in
 // part has to wait for that store.
 bool ahead = false; // ahead_text holds the text of ahead_n
-long ahead_n = 0;
+long long ahead_n = 0;
 int ahead_len = 0;
 char ahead_text[16] = {};
 } // namespace
 
-StrVal& str_S(int n) {
+StrVal& str_S(long long n) {
     if (ahead && n == ahead_n) {
         std::memcpy(LNR__S.buf, ahead_text, sizeof ahead_text);
         LNR__S.len = ahead_len;
@@ -145,7 +145,7 @@ StrVal& str_S(int n) {
     if (n >= 0 && LNR__S.buf[len - 1] != '9') {
         std::memcpy(ahead_text, LNR__S.buf, sizeof ahead_text);
         ++ahead_text[len - 1];
-        ahead_n = static_cast<long>(n) + 1;
+        ahead_n = n + 1;
         ahead_len = len;
         ahead = true;
     } else {

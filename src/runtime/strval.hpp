@@ -81,7 +81,7 @@ inline void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
 extern StrVal temp_S; // result buffer of mid$
 StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length);
 // Decimal text of n into out (room for 12 characters); returns its length.
-int decimal(long n, char* out);
+int decimal(long long n, char* out);
 
 // Signed 8-bit code of a byte.
 inline int code_of(char c) { return static_cast<int>(static_cast<std::int8_t>(c)); }
@@ -89,7 +89,7 @@ inline int asc(const StrVal& v) { return v.len == 0 ? 0 : code_of(v.buf[0]); }
 const StrVal& chr_S(int code);
 inline int len(const StrVal& v) { return v.len; }
 extern StrVal LNR__S;
-StrVal& str_S(int n);
+StrVal& str_S(long long n);
 std::string_view showquotes(const StrVal& v);
 int error(std::string_view message);
 

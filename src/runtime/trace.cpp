@@ -65,9 +65,16 @@ std::string unavailable_reason;
 bool unavailable = false;
 bool unavailable_said = false;
 
+bool trace_opened = false; // the trace file was asked for
+
 void update_switches() {
     trace_lines = (label | tron) != 0;
-    if (unavailable && !unavailable_said && (label | tron | echo | debug)) {
+    if (!(label | tron | echo | debug)) return;
+    if (!trace_opened) {
+        trace_opened = true;
+        open_trace_file();
+    }
+    if (unavailable && !unavailable_said) {
         unavailable_said = true;
         console().printf("volpex: bug.bas: %s - no trace is written\n", unavailable_reason.c_str());
     }
@@ -94,7 +101,7 @@ void word_hook(const StrVal& word) {
     bug().write(word.view());
 }
 
-void read_hook(const StrVal& line, int line_number, int pass) {
+void read_hook(const StrVal& line, long long line_number, int pass) {
     const std::string_view copy = showquotes(line);
     if (trace_lines) bug().put('\n');
     if (echo) {
@@ -133,6 +140,7 @@ void reset_trace() {
     trace_lines = false;
     unavailable = false;
     unavailable_said = false;
+    trace_opened = false;
     unavailable_reason.clear();
 }
 

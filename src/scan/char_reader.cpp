@@ -55,11 +55,11 @@ void GET_IN_LINE_CHAR() {
     }
     ST(97);
     ST(98);
-    console().printf("%d ", LINE_NUMBER);
+    console().printf("%lld ", LINE_NUMBER);
     console().write(IN_LINE_S.view());
     console().put('\n');
     ST(99);
-    console().printf("%d %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
+    console().printf("%lld %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
     ST(100);
     do_return();
 }

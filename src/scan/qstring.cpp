@@ -169,7 +169,7 @@ not_qstring_var:
 
 bad_qstring:
     ST(215);
-    console().printf("%d Missing end quote - ", LINE_NUMBER);
+    console().printf("%lld Missing end quote - ", LINE_NUMBER);
     console().write(QSTRING_S.view());
     console().put('\n');
     ST(216);

@@ -30,10 +30,10 @@ inline void write_frame_above(int offset, FrameKind kind, int resume) {
         IN_LINE_CH = ASC_BLANK;
         return;
     }
-    console().printf("%d ", LINE_NUMBER);
+    console().printf("%lld ", LINE_NUMBER);
     console().write(IN_LINE_S.view());
     console().put('\n');
-    console().printf("%d %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
+    console().printf("%lld %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
 }
 
 // GET_IN_LINE_CHAR's work, its call frame in the slot above the top, for

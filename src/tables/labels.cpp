@@ -34,7 +34,7 @@ Point LINE_LABEL() {
     ST(311);
     if (LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
     ST(312);
-    console().printf("%d '$' should not be used in labels - ", LINE_NUMBER);
+    console().printf("%lld '$' should not be used in labels - ", LINE_NUMBER);
     console().write(VLSTRING_S.view());
     console().put('\n');
     ST(313);
@@ -58,7 +58,7 @@ Point LINE_LABEL_GOOD() {
     ++LINE_LABEL_COUNT;
     ST(323);
     if (LINE_LABEL_COUNT > LINE_LABEL_MAX_COUNT) {
-        console().printf("%d Too many labels", LINE_NUMBER);
+        console().printf("%lld Too many labels", LINE_NUMBER);
         fatal_stop();
     }
     ST(324);
@@ -76,7 +76,7 @@ Point LINE_LABEL_GOOD() {
 
 Point DUP_LINE_LABEL() {
     ST(331);
-    console().printf("%d Duplicate line label  - ", LINE_NUMBER);
+    console().printf("%lld Duplicate line label  - ", LINE_NUMBER);
     console().write(VLSTRING_S.view());
     console().put('\n');
     ST(332);

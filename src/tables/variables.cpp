@@ -23,7 +23,7 @@ void enter_row(int first) {
     ++VARIABLE_NAMES_COUNT;
     ST(first + 1);
     if (VARIABLE_NAMES_COUNT > VARIABLE_NAMES_MAX_COUNT) {
-        console().printf("%d Too many variables", LINE_NUMBER);
+        console().printf("%lld Too many variables", LINE_NUMBER);
         fatal_stop();
     }
     ST(first + 2);

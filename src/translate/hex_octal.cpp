@@ -18,7 +18,7 @@ StrVal HO_PREFIX_S;
 
 namespace {
 void warn_and_drop(std::string_view message) {
-    console().printf("%d ", LINE_NUMBER);
+    console().printf("%lld ", LINE_NUMBER);
     console().write(message);
     console().write(HO_STRING_S.view());
     console().put('\n');

@@ -104,7 +104,7 @@ fi
 printf 'Volpex 1.060202 RC0 CoCo Preprocessor.\nPass 1; 5 lines\n ---------PASS 2 STARTING------\nPass 2; 5 lines\nErrs 0, Warns 0. Lines 5, Labels 1, Vars 2' >"$work/stdout.want"
 cmp -s "$work/stdout.want" "$work/run/stdout" || {
   fail "ROOT/usr/bin/volpex printed:"; sed 's/^/    /' "$work/run/stdout"; echo; }
-[[ -f "$work/run/bug.bas" && ! -s "$work/run/bug.bas" ]] || fail "the run left no empty bug.bas"
+[[ ! -e "$work/run/bug.bas" ]] || fail "a run without control lines left a bug.bas"
 # It is the program that was built.
 (cd "$work/run" && "$volpex" demo.bas -oBUILT.BAS </dev/null >/dev/null 2>&1)
 cmp -s "$work/run/DEMO.BAS" "$work/run/BUILT.BAS" || fail "the packaged and the built volpex translate differently"

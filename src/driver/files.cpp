@@ -1,0 +1,551 @@
+// The files of a run. No user file is ever lost and no failure passes as
+// success:
+// - the source is read the same in both passes: a regular file is checked
+//   for a change between the passes and at the end, anything else (a pipe,
+//   a terminal, a device) is read whole into memory at start;
+// - the output is written to a new, unnamed file in the folder of the old
+//   one and put in its place by a rename at the end, so that a run killed or
+//   stopped by a file problem leaves the old output whole. An output that is
+//   a link is replaced where it points; one with several hard links, or one
+//   that is no regular file (a device, a FIFO), is written in place;
+// - "bug.bas" is opened only when a control line asks for a trace, without
+//   following a link, and checked on its descriptor before it is emptied.
+// Every folder and name is looked up once: what is replaced or checked
+// later is reached through the descriptors taken at start.
+#include "driver/files.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/driver.hpp"
+#include "driver/reader.hpp"
+#include "runtime/console.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/trace.hpp"
+
+namespace vpx {
+
+long long max_lines = 2147483647;
+
+namespace {
+constexpr const char* TRACE_FILE = "bug.bas";
+
+// The usage and file problems, each one line. The first eight stop a run
+// before anything is created or emptied; the others are found during the
+// run or when the files are closed.
+enum class Refusal {
+    USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT, OUTPUT_IS_SOURCE,
+    OUTPUT_IS_TRACE, SOURCE_IS_TRACE, SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED,
+    CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE, CANNOT_WRITE_STDOUT,
+};
+constexpr const char* REFUSAL_TEXT[] = {
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
+    "volpex: cannot open source file %s: %s\n",
+    "volpex: no output file: name it with -oPATH\n",
+    "volpex: the output path after -o is empty\n",
+    "volpex: cannot create output file %s: %s\n",
+    "volpex: output file %s is the source file %s\n",
+    "volpex: output file %s is the trace file %s\n",
+    "volpex: source file %s is the trace file %s\n",
+    "volpex: source file %s holds more than %s, the most read from a pipe or a device\n",
+    "volpex: cannot read source file %s: %s\n",
+    "volpex: source file %s changed during the run\n",
+    "volpex: cannot write output file %s: %s\n",
+    "volpex: cannot write trace file %s: %s\n",
+    "volpex: cannot write standard output: %s\n",
+};
+
+// Prints the refusal with its two names (a text uses those it has), on a
+// line of its own; false.
+bool refuse(Refusal what, const char* first = "", const char* second = "") {
+    if (!console().at_line_start()) console().put('\n');
+    console().printf(REFUSAL_TEXT[static_cast<int>(what)], first, second);
+    return false;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// --- the source ----------------------------------------------------------
+
+int source_fd = -1;
+bool source_regular = false;
+struct stat source_stat {}; // taken when the source was opened
+char* source_memory = nullptr;
+std::size_t source_memory_size = 0;
+
+const char* source_path() { return arg_vector[1]; }
+
+// A source that is no regular file, read whole; false after a refusal.
+bool read_stream_source() {
+    std::size_t cap = 1 << 16, size = 0;
+    char* data = static_cast<char*>(std::malloc(cap));
+    for (;;) {
+        if (data == nullptr) {
+            refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(ENOMEM));
+            return false;
+        }
+        if (size == cap) {
+            if (cap > STREAM_SOURCE_LIMIT) {
+                std::free(data);
+                return refuse(Refusal::SOURCE_TOO_LARGE, source_path(), "64 MiB");
+            }
+            char* grown = static_cast<char*>(std::realloc(data, cap * 2));
+            if (grown == nullptr) std::free(data);
+            data = grown;
+            cap *= 2;
+            continue;
+        }
+        const ssize_t n = ::read(source_fd, data + size, cap - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int reason = errno;
+            std::free(data);
+            return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(reason));
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+        if (size > STREAM_SOURCE_LIMIT) {
+            std::free(data);
+            return refuse(Refusal::SOURCE_TOO_LARGE, source_path(), "64 MiB");
+        }
+    }
+    source_memory = data;
+    source_memory_size = size;
+    return true;
+}
+
+// Whether the source is still the file that was opened, as it was then.
+bool source_unchanged() {
+    if (!source_regular) return true;
+    struct stat now {}, named {};
+    if (fstat(source_fd, &now) != 0) return false;
+    if (!same_file(now, source_stat) || now.st_size != source_stat.st_size ||
+        !same_time(now.st_ctim, source_stat.st_ctim) || !same_time(now.st_mtim, source_stat.st_mtim))
+        return false;
+    // The name still stands for that file (an editor saves by renaming a new
+    // file over the old one).
+    return stat(source_path(), &named) == 0 && same_file(named, source_stat);
+}
+
+void check_source() {
+    if (source_unchanged()) return;
+    refuse(Refusal::SOURCE_CHANGED, source_path());
+    stop_run(STATUS_USAGE);
+}
+
+// --- the output ------------------------------------------------------------
+
+enum class OutputMode { NONE, REPLACE, IN_PLACE };
+OutputMode output_mode = OutputMode::NONE;
+int output_dir = -1;          // the folder of the file replaced (REPLACE)
+std::string output_name;      // its name in that folder
+bool output_existed = false;  // an old output stands there
+struct stat output_stat {};   // the old output (when it existed)
+int output_fd = -1;           // what is written: the new file, or the output itself
+bool output_emptied = false;  // IN_PLACE: emptied for this run
+std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
+int old_output_fd = -1;       // the old output, open while the new file is made
+
+// The folder part and the last component of a path ("a/b" gives "a" and
+// "b", "b" gives "." and "b", "/b" gives "/" and "b").
+void split_path(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// Finds the folder and the name that the output path stands for, following
+// symbolic links in its last component: `dir` is opened on that folder.
+// Returns 0 or the reason it failed.
+int resolve_output(const std::string& path, int& dir, std::string& name) {
+    std::string folder, link = path;
+    int base = AT_FDCWD;
+    dir = -1;
+    for (int hops = 0; hops <= 40; ++hops) {
+        split_path(link, folder, name);
+        const int next = ::openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int reason = errno;
+        if (base != AT_FDCWD) ::close(base);
+        if (next < 0) return reason;
+        if (name.empty()) { // the path ends in "/": a folder
+            ::close(next);
+            return EISDIR;
+        }
+        struct stat st {};
+        if (fstatat(next, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+            dir = next;
+            return 0;
+        }
+        char target[4096];
+        const ssize_t n = ::readlinkat(next, name.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            const int why = errno;
+            ::close(next);
+            return why;
+        }
+        link.assign(target, static_cast<std::size_t>(n));
+        base = next;
+    }
+    return ELOOP;
+}
+
+// The new file of a REPLACE run, in the output's folder; 0 or the reason.
+int create_new_output() {
+    const mode_t mode = output_existed ? (output_stat.st_mode & 07777) : 0666;
+    output_fd = ::openat(output_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (output_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        // No unnamed files here: a name of its own, removed on every way out.
+        for (int attempt = 0; attempt < 100 && output_fd < 0; ++attempt) {
+            output_temp = "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            output_fd = ::openat(output_dir, output_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                 mode);
+            if (output_fd < 0 && errno != EEXIST) break;
+        }
+        if (output_fd < 0) output_temp.clear();
+    }
+    if (output_fd < 0) return errno;
+    if (output_existed) {
+        // The new file keeps the old one's permission bits (the umask would
+        // take some away) and, where this user may give it, its owner.
+        (void)::fchmod(output_fd, mode);
+        struct stat mine {};
+        if (fstat(output_fd, &mine) == 0 && (mine.st_uid != output_stat.st_uid || mine.st_gid != output_stat.st_gid))
+            (void)::fchown(output_fd, output_stat.st_uid, output_stat.st_gid);
+    }
+    return 0;
+}
+
+// Puts the new file in the place of the output; 0 or the reason.
+int link_new_output() {
+    if (!output_temp.empty()) {
+        if (::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
+            output_temp.clear();
+            return 0;
+        }
+        return errno;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", output_fd);
+    auto link_as = [&](const char* name) {
+        if (::linkat(AT_FDCWD, self, output_dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
+        return ::linkat(output_fd, "", output_dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    };
+    if (!output_existed) {
+        const int why = link_as(output_name.c_str());
+        if (why != EEXIST) return why;
+    }
+    // Under a name of its own first, then renamed over the output in one step.
+    int why = EEXIST;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && why == EEXIST; ++attempt) {
+        temp = "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        why = link_as(temp.c_str());
+    }
+    if (why != 0) return why;
+    if (::renameat(output_dir, temp.c_str(), output_dir, output_name.c_str()) == 0) return 0;
+    why = errno;
+    ::unlinkat(output_dir, temp.c_str(), 0);
+    return why;
+}
+
+// Empties an output written in place, once; 0 or the reason.
+int empty_in_place() {
+    if (output_mode != OutputMode::IN_PLACE || output_emptied) return 0;
+    output_emptied = true;
+    if (!S_ISREG(output_stat.st_mode)) return 0; // a device or a FIFO has nothing to empty
+    return ::ftruncate(output_fd, 0) == 0 ? 0 : errno;
+}
+
+// Prepares the output: refuses what may not be written, then makes the new
+// file (or keeps the output open to write it in place). False after a
+// refusal.
+bool prepare_output() {
+    const char* output = fileoutname.c_str();
+    // Opened for writing without creating or emptying anything: a read-only
+    // output is refused here, and the file's identity is taken. A FIFO with
+    // no reader is waited for, as a write to it would.
+    int fd = ::open(output, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) fd = ::open(output, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    output_existed = fd >= 0;
+    if (fd < 0 && errno != ENOENT) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(errno));
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (fstat(fd, &output_stat) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int reason = errno;
+            ::close(fd);
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(reason));
+        }
+        struct stat trace {};
+        const bool is_source = same_file(output_stat, source_stat);
+        const bool is_trace = !is_source && stat(TRACE_FILE, &trace) == 0 && same_file(trace, output_stat);
+        if (is_source || is_trace) {
+            ::close(fd);
+            return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, source_path())
+                             : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
+        }
+        if (!S_ISREG(output_stat.st_mode) || output_stat.st_nlink != 1) {
+            output_mode = OutputMode::IN_PLACE;
+            output_fd = fd;
+            return true;
+        }
+    }
+
+    const int why = resolve_output(fileoutname, output_dir, output_name);
+    if (why != 0) {
+        if (fd >= 0) ::close(fd);
+        return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(why));
+    }
+    if (fd >= 0) {
+        // The name found must be the file that was opened; where it is not
+        // (the path changed meanwhile, or a link of /proc), the file is
+        // written in place.
+        struct stat named {};
+        if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !same_file(named, output_stat)) {
+            close_fd(output_dir);
+            output_mode = OutputMode::IN_PLACE;
+            output_fd = fd;
+            return true;
+        }
+        old_output_fd = fd; // kept until the new file is made
+    } else {
+        // A new output named "bug.bas" in the working directory would be
+        // the trace file: decided by the folder and the name.
+        struct stat folder {}, here {};
+        if (output_name == TRACE_FILE && fstat(output_dir, &folder) == 0 && stat(".", &here) == 0 &&
+            same_file(folder, here)) {
+            close_fd(output_dir);
+            return refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
+        }
+    }
+    output_mode = OutputMode::REPLACE;
+    return true;
+}
+
+// The output of a run that stopped on a file problem: the new file is
+// dropped, the old output stays as it was.
+void drop_output() {
+    if (!output_temp.empty()) ::unlinkat(output_dir, output_temp.c_str(), 0);
+    output_temp.clear();
+}
+
+// --- the trace file ----------------------------------------------------------
+
+bool trace_tried = false;
+int trace_fd = -1;
+
+} // namespace
+
+void prepare_process() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) { // not the lowest free one: cannot happen, but never leave it
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Every check runs before a file is created or emptied, so that a refused
+// run changes nothing.
+bool open_files() {
+    if (arg_count < 2) return refuse(Refusal::USAGE);
+    const char* source = source_path();
+    source_fd = ::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // A source that cannot be opened is often a mistyped name or a switch
+    // put first: the usage line follows, to say what to type.
+    if (source_fd < 0 || fstat(source_fd, &source_stat) != 0) {
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(errno));
+        return refuse(Refusal::USAGE);
+    }
+    if (S_ISDIR(source_stat.st_mode)) {
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(EISDIR));
+        return refuse(Refusal::USAGE);
+    }
+    source_regular = S_ISREG(source_stat.st_mode);
+    if (!output_named) return refuse(Refusal::NO_OUTPUT);
+    if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+
+    struct stat trace_stat {};
+    if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
+        return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
+    if (!prepare_output()) {
+        close_fd(old_output_fd);
+        return false;
+    }
+
+    if (source_regular) {
+        reader_attach(source_fd);
+    } else {
+        if (!read_stream_source()) {
+            close_fd(old_output_fd);
+            return false;
+        }
+        reader_attach_memory(source_memory, source_memory_size);
+    }
+    if (output_mode == OutputMode::REPLACE) {
+        const int why = create_new_output();
+        if (why != 0 && old_output_fd >= 0) {
+            // No new file can be made beside a writable output (a folder
+            // that is not writable): it is written in place.
+            close_fd(output_dir);
+            output_mode = OutputMode::IN_PLACE;
+            output_fd = old_output_fd;
+            old_output_fd = -1;
+        } else if (why != 0) {
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+        }
+        close_fd(old_output_fd);
+    }
+    file_o().attach(output_fd);
+    return true;
+}
+
+void rewind_source() {
+    check_source();
+    if (source_regular) {
+        if (::lseek(source_fd, 0, SEEK_SET) != 0) source_read_failed(errno);
+        reader_attach(source_fd);
+    } else {
+        reader_attach_memory(source_memory, source_memory_size);
+    }
+    // Pass 2 writes from here on.
+    if (const int why = empty_in_place(); why != 0) {
+        refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+        stop_run(STATUS_USAGE);
+    }
+}
+
+void check_source_at_end() { check_source(); }
+
+void close_source() {
+    close_fd(source_fd);
+    reader_attach(-1);
+    std::free(source_memory);
+    source_memory = nullptr;
+    source_memory_size = 0;
+}
+
+void source_read_failed(int reason) {
+    refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(reason));
+    stop_run(STATUS_USAGE);
+}
+
+bool open_trace_file() {
+    if (trace_tried) return trace_fd >= 0;
+    trace_tried = true;
+    // Never through a link, never emptied before it is known to be a
+    // regular file that is neither the source nor the output; a FIFO with no
+    // reader does not hold the run.
+    int fd = ::open(TRACE_FILE, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const char* reason = nullptr;
+    int why = errno;
+    struct stat st {};
+    if (fd < 0) {
+        struct stat named {};
+        if (why == ELOOP || why == EISDIR || why == ENXIO ||
+            (lstat(TRACE_FILE, &named) == 0 && !S_ISREG(named.st_mode)))
+            reason = "not a regular file";
+    } else if (fstat(fd, &st) != 0) {
+        why = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+    } else if (same_file(st, source_stat)) {
+        reason = "is the source file";
+    } else if (output_existed && same_file(st, output_stat)) {
+        reason = "is the output file";
+    } else if (::ftruncate(fd, 0) != 0) {
+        why = errno;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        trace_fd = fd;
+        bug().attach(fd);
+        return true;
+    }
+    if (fd >= 0) ::close(fd);
+    trace_unavailable(reason != nullptr ? reason : std::strerror(why));
+    return false;
+}
+
+int close_all_files(int status) {
+    close_source();
+    // The output is put in place unless the run stopped on a file problem.
+    file_o().flush();
+    int why = file_o().error();
+    file_o().attach(-1);
+    if (output_mode != OutputMode::NONE && status != STATUS_USAGE) {
+        if (why == 0) why = empty_in_place();
+        if (why == 0 && output_mode == OutputMode::REPLACE) why = link_new_output();
+        if (why == 0 && ::close(output_fd) != 0 && output_mode == OutputMode::IN_PLACE) why = errno;
+        output_fd = -1;
+        if (why != 0) {
+            refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+            status = STATUS_USAGE;
+        }
+    }
+    if (output_mode == OutputMode::REPLACE) drop_output();
+    close_fd(old_output_fd);
+    close_fd(output_fd);
+    close_fd(output_dir);
+    output_mode = OutputMode::NONE;
+
+    bug().close();
+    if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, std::strerror(bug().error()));
+    trace_fd = -1;
+
+    // Standard output: a closed pipe only ends the console; any other
+    // failure is said on standard error and fails the run.
+    console().flush();
+    const int lost = console().error();
+    if (lost != 0 && lost != EPIPE) {
+        char text[256];
+        const int n = std::snprintf(text, sizeof text, REFUSAL_TEXT[static_cast<int>(Refusal::CANNOT_WRITE_STDOUT)],
+                                    std::strerror(lost));
+        if (n > 0) (void)!::write(2, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+        status = STATUS_USAGE;
+    }
+    return status;
+}
+
+void reset_files() {
+    close_source();
+    close_fd(output_fd);
+    close_fd(old_output_fd);
+    close_fd(output_dir);
+    close_fd(trace_fd);
+    output_mode = OutputMode::NONE;
+    output_name.clear();
+    output_temp.clear();
+    output_existed = false;
+    output_emptied = false;
+    output_stat = {};
+    source_stat = {};
+    source_regular = false;
+    trace_tried = false;
+}
+
+} // namespace vpx

@@ -1,0 +1,2 @@
+
+270  old trace
