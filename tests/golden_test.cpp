@@ -109,6 +109,29 @@ std::string shell_quote(std::string_view s) {
     return out;
 }
 
+// The working directory's path, as the case files write it.
+constexpr std::string_view kWorkMark = "{work}";
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The full path of a program on PATH (or the name itself when it holds a
+// "/"); empty when there is none.
+std::string find_on_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');) {
+        const std::string full = (d.empty() ? std::string(".") : d) + "/" + name;
+        if (::access(full.c_str(), X_OK) == 0) return full;
+    }
+    return {};
+}
+
 // ---------------------------------------------------------------------------
 // Showing bytes
 
@@ -294,10 +317,20 @@ void drop_file_mode_override() {
 
 // Runs `program` with `args` (args[0] is argv[0]) in `cwd`; stdin from
 // /dev/null; stdout and stderr captured. No shell is involved.
+// `input`, when given, is fed to standard input through a pipe (else it is
+// /dev/null); the descriptors in `closed` are closed in the child.
 RunResult run_process(const std::string& program, const std::vector<std::string>& args,
                       const fs::path& cwd, const std::vector<std::string>& extra_env,
-                      int timeout_seconds, bool honour_file_modes) {
+                      int timeout_seconds, bool honour_file_modes,
+                      const std::optional<std::string>& input = std::nullopt,
+                      const std::vector<int>& closed = {}) {
     RunResult result;
+    bool close_in = false, close_out = false, close_err = false;
+    for (const int fd : closed) {
+        close_in |= fd == 0;
+        close_out |= fd == 1;
+        close_err |= fd == 2;
+    }
 
     // Everything the child needs is prepared before fork.
     std::vector<std::string> env_strings;
@@ -319,10 +352,11 @@ RunResult run_process(const std::string& program, const std::vector<std::string>
     int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
     int exec_pipe[2] = {-1, -1};  // reports a failed chdir/exec to the parent
+    int in_pipe[2] = {-1, -1};
     if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
-        ::pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        ::pipe2(exec_pipe, O_CLOEXEC) != 0 || (input && ::pipe2(in_pipe, O_CLOEXEC) != 0)) {
         result.start_error = std::string("pipe: ") + std::strerror(errno);
-        for (int* p : {out_pipe, err_pipe, exec_pipe}) {
+        for (int* p : {out_pipe, err_pipe, exec_pipe, in_pipe}) {
             close_fd(p[0]);
             close_fd(p[1]);
         }
@@ -332,7 +366,7 @@ RunResult run_process(const std::string& program, const std::vector<std::string>
     const pid_t pid = ::fork();
     if (pid < 0) {
         result.start_error = std::string("fork: ") + std::strerror(errno);
-        for (int* p : {out_pipe, err_pipe, exec_pipe}) {
+        for (int* p : {out_pipe, err_pipe, exec_pipe, in_pipe}) {
             close_fd(p[0]);
             close_fd(p[1]);
         }
@@ -347,12 +381,15 @@ RunResult run_process(const std::string& program, const std::vector<std::string>
         int fd = -1;
         if (::chdir(cwd_string.c_str()) == 0) {
             step = "open /dev/null";
-            fd = ::open("/dev/null", O_RDONLY);
+            fd = in_pipe[0] >= 0 ? in_pipe[0] : ::open("/dev/null", O_RDONLY);
         }
         if (fd >= 0) {
             step = "dup2";
             if (::dup2(fd, 0) >= 0 && ::dup2(out_pipe[1], 1) >= 0 && ::dup2(err_pipe[1], 2) >= 0) {
                 step = "exec";
+                if (close_in) ::close(0);
+                if (close_out) ::close(1);
+                if (close_err) ::close(2);
                 ::execve(program.c_str(), argv.data(), envp.data());
             }
         }
@@ -378,6 +415,28 @@ RunResult run_process(const std::string& program, const std::vector<std::string>
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
     close_fd(exec_pipe[1]);
+    close_fd(in_pipe[0]);
+    // Standard input is written by a thread of its own, so that a child that
+    // reads little or nothing of it cannot hold the run.
+    std::thread feeder;
+    if (in_pipe[1] >= 0) {
+        feeder = std::thread([fd = in_pipe[1], data = *input]() mutable {
+            std::size_t done = 0;
+            while (done < data.size()) {
+                const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+    }
+    struct JoinFeeder {
+        std::thread& t;
+        ~JoinFeeder() {
+            if (t.joinable()) t.join();
+        }
+    } join_feeder{feeder};
 
     // Did exec succeed? The pipe is closed on exec, or carries "step:errno".
     {
@@ -637,6 +696,34 @@ class GoldenCaseRun : public GoldenCase {
             }
         }
 
+        std::optional<std::string> expected_stderr;
+        if (exists_no_follow(dir / "stderr")) {
+            expected_stderr = read_file(dir / "stderr");
+            ASSERT_TRUE(expected_stderr.has_value()) << "cannot read " << (dir / "stderr").string();
+        }
+        std::optional<std::string> input;
+        if (exists_no_follow(dir / "stdin")) {
+            input = read_file(dir / "stdin");
+            ASSERT_TRUE(input.has_value()) << "cannot read " << (dir / "stdin").string();
+        }
+        std::vector<int> closed;
+        if (exists_no_follow(dir / "close")) {
+            const std::optional<std::string> text = read_file(dir / "close");
+            ASSERT_TRUE(text.has_value()) << "cannot read " << (dir / "close").string();
+            std::istringstream words(*text);
+            for (int fd; words >> fd;) {
+                ASSERT_TRUE(fd >= 0 && fd <= 2) << "close: only 0, 1 and 2 can be closed, not " << fd;
+                closed.push_back(fd);
+            }
+        }
+        std::vector<std::string> wrap;
+        if (exists_no_follow(dir / "wrap")) {
+            const std::optional<std::string> text = read_file(dir / "wrap");
+            ASSERT_TRUE(text.has_value()) << "cannot read " << (dir / "wrap").string();
+            wrap = split_lines(*text);
+            ASSERT_FALSE(wrap.empty()) << "wrap: the file names no program";
+        }
+
         // Fresh working directory with a copy of in/.
         work_ = make_work_dir(case_.test_name);
         ASSERT_FALSE(work_.empty())
@@ -666,10 +753,32 @@ class GoldenCaseRun : public GoldenCase {
             }
         }
 
-        // The run.
-        std::vector<std::string> argv = {"volpex"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const RunResult r = run_process(binary, argv, work_, {}, kRunTimeoutSeconds, true);
+        // The run: {work} in the arguments and the wrapper stands for the
+        // working directory.
+        for (std::string& a : args) a = replace_all(a, kWorkMark, work_.string());
+        std::vector<std::string> argv;
+        std::string program = binary;
+        std::vector<std::string> env;
+        if (!wrap.empty()) {
+            // The wrapper (strace, say) runs volpex: its first word is the
+            // program, found on PATH; {volpex} stands for the binary.
+            for (const std::string& w : wrap) {
+                argv.push_back(replace_all(replace_all(w, kWorkMark, work_.string()), "{volpex}", binary));
+            }
+            program = find_on_path(argv[0]);
+            if (program.empty()) {
+                GTEST_SKIP() << argv[0] << " is not installed: the case needs it to run volpex";
+            }
+            // LeakSanitizer cannot run under a tracer.
+            env.push_back("ASAN_OPTIONS=detect_leaks=0");
+            argv.insert(argv.end(), args.begin(), args.end());
+        } else {
+            argv = {"volpex"};
+            argv.insert(argv.end(), args.begin(), args.end());
+        }
+        RunResult r = run_process(program, argv, work_, env, kRunTimeoutSeconds, true, input, closed);
+        r.out = replace_all(r.out, work_.string(), kWorkMark);
+        r.err = replace_all(r.err, work_.string(), kWorkMark);
         if (!r.start_error.empty()) {
             ADD_FAILURE_AT(here.c_str(), -1) << "cannot run volpex: " << r.start_error
                                              << "\n  (is it built? expected at " << binary << ")";
@@ -698,7 +807,12 @@ class GoldenCaseRun : public GoldenCase {
             }
         }
 
-        if (!r.err.empty()) {
+        if (expected_stderr) {
+            const Difference stderr_diff = describe_difference("stderr", *expected_stderr, r.err);
+            if (!stderr_diff.text.empty()) {
+                ADD_FAILURE_AT((dir / "stderr").string().c_str(), stderr_diff.line) << stderr_diff.text;
+            }
+        } else if (!r.err.empty()) {
             ADD_FAILURE_AT(here.c_str(), -1) << "stderr must be empty, but volpex wrote "
                                              << plural(r.err.size(), "byte") << " to it:\n"
                                              << show_text_block(r.err, kMaxShownStderrLines);
@@ -760,9 +874,12 @@ class GoldenCaseRun : public GoldenCase {
         }
 
         if (HasFailure()) {
-            std::string command =
-                "cd " + shell_quote(work_.string()) + " && " + shell_quote(binary);
-            for (const std::string& a : args) command += " " + shell_quote(a);
+            std::string command = "cd " + shell_quote(work_.string()) + " &&";
+            if (wrap.empty()) command += " " + shell_quote(binary);
+            for (const std::string& a : argv) {
+                if (&a == &argv[0] && wrap.empty()) continue;
+                command += " " + shell_quote(a);
+            }
             command += " </dev/null";
             std::cout << "[ case     ] " << dir.string() << "\n"
                       << "[ rerun    ] " << command << "\n";
@@ -796,6 +913,7 @@ TEST(golden_runner, cases_folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);  // a child that leaves its standard input unread
     testing::InitGoogleTest(&argc, argv);
     for (const Case& c : discover_cases(VOLPEX_CASES)) {
         testing::RegisterTest("golden", c.test_name.c_str(), nullptr, nullptr, __FILE__, __LINE__,

@@ -238,6 +238,9 @@ int create_new_output() {
 // Puts the new file in the place of the output; 0 or the reason.
 int link_new_output() {
     if (!output_temp.empty()) {
+        struct stat named {};
+        const bool taken = fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+        if (taken != output_existed || (taken && !same_file(named, output_stat))) return EEXIST;
         if (::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
             output_temp.clear();
             return 0;
@@ -251,10 +254,12 @@ int link_new_output() {
         if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
         return ::linkat(output_fd, "", output_dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
     };
-    if (!output_existed) {
-        const int why = link_as(output_name.c_str());
-        if (why != EEXIST) return why;
-    }
+    // A new output takes a free name and nothing else; an old one is
+    // replaced only while its name still stands for it.
+    if (!output_existed) return link_as(output_name.c_str());
+    struct stat named {};
+    if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!same_file(named, output_stat)) return EEXIST;
     // Under a name of its own first, then renamed over the output in one step.
     int why = EEXIST;
     std::string temp;
@@ -330,6 +335,13 @@ bool prepare_output() {
         }
         old_output_fd = fd; // kept until the new file is made
     } else {
+        // The name found must still be free: what took it meanwhile was not
+        // checked, and is never replaced.
+        struct stat taken {};
+        if (fstatat(output_dir, output_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            close_fd(output_dir);
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(EEXIST));
+        }
         // A new output named "bug.bas" in the working directory would be
         // the trace file: decided by the folder and the name.
         struct stat folder {}, here {};

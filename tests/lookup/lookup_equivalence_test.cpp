@@ -328,6 +328,10 @@ TEST(LookupEquivalence, EveryGoldenCase) {
     ASSERT_FALSE(dirs.empty()) << "no case folders in " << VOLPEX_CASES;
     int run = 0;
     for (const fs::path& dir : dirs) {
+        // A case about the process's surroundings (its standard input and
+        // descriptors, faults injected into its system calls) needs a
+        // process of its own: golden_test runs it.
+        if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap")) continue;
         std::vector<std::string> args;
         if (fs::exists(dir / "args")) {
             const std::optional<std::string> text = read_file(dir / "args");
