@@ -1,0 +1,2 @@
+ GOTO 4
+ END

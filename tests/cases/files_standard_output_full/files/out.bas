@@ -1,0 +1,3 @@
+1 PRINT "HELLO"
+2 GOTO 2
+3 END

@@ -1,0 +1,4 @@
+1 PRINT "BEFORE"
+2
+3 GOTO 4
+4 END

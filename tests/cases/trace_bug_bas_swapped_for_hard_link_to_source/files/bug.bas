@@ -1,0 +1,4 @@
+ PRINT "BEFORE"
+echo
+ GOTO DONE
+DONE END
