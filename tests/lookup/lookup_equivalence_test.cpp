@@ -332,6 +332,12 @@ TEST(LookupEquivalence, EveryGoldenCase) {
         // descriptors, faults injected into its system calls) needs a
         // process of its own: golden_test runs it.
         if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap")) continue;
+        // So does one whose setup leaves a helper running beside the run
+        // (a FIFO's writer): each of the two runs would need one.
+        if (fs::exists(dir / "setup")) {
+            const std::optional<std::string> setup = read_file(dir / "setup");
+            if (setup && setup->find("&\n") != std::string::npos) continue;
+        }
         std::vector<std::string> args;
         if (fs::exists(dir / "args")) {
             const std::optional<std::string> text = read_file(dir / "args");
