@@ -333,6 +333,17 @@ bool prepare_output() {
             output_fd = fd;
             return true;
         }
+        // In a folder with the sticky bit (/tmp) only a file's owner renames
+        // over it: another user's writable output is written in place.
+        struct stat folder {};
+        const uid_t me = ::geteuid();
+        if (me != 0 && fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            output_stat.st_uid != me && folder.st_uid != me) {
+            close_fd(output_dir);
+            output_mode = OutputMode::IN_PLACE;
+            output_fd = fd;
+            return true;
+        }
         old_output_fd = fd; // kept until the new file is made
     } else {
         // The name found must still be free: what took it meanwhile was not
