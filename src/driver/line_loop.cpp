@@ -1,5 +1,8 @@
 // The two-pass line loop: NEXT_LINE, the end of every line, the end of each
 // pass, the pass change and ALL_DONE.
+#include <cstring>
+#include <string_view>
+
 #include "driver/driver.hpp"
 #include "driver/files.hpp"
 #include "driver/points.hpp"
@@ -68,6 +71,21 @@ void pass_counting_lines() {
         IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
     }
 }
+// The CoCo enters an ASCII program line by line as if it were typed, and a
+// line number with nothing after it deletes that line instead of making it:
+// a line that holds nothing after its number but blanks (a label alone, a
+// control line, a line whose words all vanished) is written as the number,
+// a blank and REM, so that a jump to it finds it. `room` holds that text.
+std::string_view written_line(std::string_view line, char* room) {
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    std::size_t rest = digits;
+    while (rest < line.size() && line[rest] == ' ') ++rest;
+    if (rest != line.size() || digits == 0 || digits > 20) [[likely]] return line;
+    std::memcpy(room, line.data(), digits);
+    std::memcpy(room + digits, " REM", 4);
+    return {room, digits + 4};
+}
 } // namespace
 
 Point NEXT_LINE() {
@@ -124,8 +142,10 @@ Point OUTPUT_LINE() {
     if (PASS == 2) {
         // An output line is made of the line's own characters and the tables'
         // texts, none of which holds a line feed.
-        file_o().write_line(OUTPUT_STRING_S.view());
-        output_hook(OUTPUT_STRING_S);
+        char bare[32];
+        const std::string_view text = written_line(OUTPUT_STRING_S.view(), bare);
+        file_o().write_line(text);
+        output_hook(text);
     }
     ST(508);
     return Point::PASS2_CONTINUE;

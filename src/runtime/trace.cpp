@@ -121,8 +121,7 @@ void read_hook(const StrVal& line, long long line_number, int pass) {
     if (text == "exit") stop_run(STATUS_OK);
 }
 
-void output_hook(const StrVal& line) {
-    const std::string_view copy = showquotes(line);
+void output_hook(std::string_view copy) {
     if (trace_lines) bug().put('\n');
     if (echo) {
         console().write("\n++++++ ");

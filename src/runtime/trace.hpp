@@ -34,7 +34,7 @@ inline void ST(int number) {
 void character_hook(const StrVal& ch);   // after statement 94
 void word_hook(const StrVal& word);      // after statement 135
 void read_hook(const StrVal& line, long long line_number, int pass); // statement 269
-void output_hook(const StrVal& line);    // statement 507, after the write
+void output_hook(std::string_view line); // statement 507, after the write
 
 // Opens the trace file when a control line first switches a trace on (the
 // driver owns the files): true when it is open.

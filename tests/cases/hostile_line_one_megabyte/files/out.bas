@@ -1,3 +1,3 @@
 1 AA=1:PRINT "HI" 
 2 PRINT AA
-3
+3 REM

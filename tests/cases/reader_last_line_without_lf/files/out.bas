@@ -1,3 +1,3 @@
-1
+1 REM
 2 PRINT 1
 3 PRINT 2

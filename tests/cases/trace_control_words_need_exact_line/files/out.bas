@@ -1,7 +1,7 @@
-1
-2
-3 
+1 REM
+2 REM
+3 REM
 4 AA
-5
+5 REM
 6 TRON
 7 PRINT 7

@@ -1,4 +1,4 @@
-1
+1 REM
 2 PRINT AA
 3 AA=1
 4 END

@@ -1,3 +1,3 @@
 1 PRINT 1
-2
+2 REM
 5 PRINT 2

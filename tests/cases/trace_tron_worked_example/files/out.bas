@@ -1,5 +1,5 @@
 2 CLS
 4 PRINT 1
 6 GOTO 2
-7
+7 REM
 8 PRINT AA$;

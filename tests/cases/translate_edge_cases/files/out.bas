@@ -1,5 +1,5 @@
 1 PRINT AA
-2
+2 REM
 3 REM
 4 AA = 1: REM
 5 AA=1:REM
