@@ -86,6 +86,25 @@ std::string_view written_line(std::string_view line, char* room) {
     std::memcpy(room + digits, " REM", 4);
     return {room, digits + 4};
 }
+// The CoCo's own limits on a written line: its input buffer takes 249
+// characters of a line (the rest is lost without a word when it LOADs an
+// ASCII file), and its highest line number is 63999.
+constexpr std::size_t COCO_LINE_LIMIT = 249;
+constexpr long long COCO_HIGHEST_LINE = 63999;
+bool number_too_large_said = false;
+
+[[gnu::noinline, gnu::cold]] void coco_limits(std::size_t length) {
+    if (length > COCO_LINE_LIMIT) {
+        console().printf("%lld Line too long for the CoCo - %zu characters, at most %zu\n", LINE_NUMBER, length,
+                         COCO_LINE_LIMIT);
+        ++WARNINGS;
+    }
+    if (LINE_NUMBER > COCO_HIGHEST_LINE && !number_too_large_said) {
+        number_too_large_said = true;
+        console().printf("%lld Line number too large for the CoCo - at most %lld\n", LINE_NUMBER, COCO_HIGHEST_LINE);
+        ++ERRORS;
+    }
+}
 } // namespace
 
 Point NEXT_LINE() {
@@ -146,6 +165,7 @@ Point OUTPUT_LINE() {
         const std::string_view text = written_line(OUTPUT_STRING_S.view(), bare);
         file_o().write_line(text);
         output_hook(text);
+        if (text.size() > COCO_LINE_LIMIT || LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
     }
     ST(508);
     return Point::PASS2_CONTINUE;
@@ -239,6 +259,7 @@ void reset_line_loop() {
     DEF_CONSTANT = DATA_LINE = FALSE;
     VLSTRING_COUNT = 0;
     run_status = 0;
+    number_too_large_said = false;
 }
 
 } // namespace vpx
