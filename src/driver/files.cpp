@@ -14,6 +14,7 @@
 // later is reached through the descriptors taken at start.
 #include "driver/files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -92,37 +93,35 @@ const char* source_path() { return arg_vector[1]; }
 
 // A source that is no regular file, read whole; false after a refusal.
 bool read_stream_source() {
-    std::size_t cap = 1 << 16, size = 0;
-    char* data = static_cast<char*>(std::malloc(cap));
+    // One byte past the bound tells a stream that goes on from one that ends there.
+    constexpr std::size_t most = STREAM_SOURCE_LIMIT + 1;
+    std::size_t cap = 0, size = 0;
+    char* data = nullptr;
+    int failed = 0;
     for (;;) {
-        if (data == nullptr) {
-            refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(ENOMEM));
-            return false;
-        }
-        if (size == cap) {
-            if (cap > STREAM_SOURCE_LIMIT) {
-                std::free(data);
-                return refuse(Refusal::SOURCE_TOO_LARGE, source_path(), "64 MiB");
-            }
-            char* grown = static_cast<char*>(std::realloc(data, cap * 2));
-            if (grown == nullptr) std::free(data);
-            data = grown;
-            cap *= 2;
-            continue;
-        }
-        const ssize_t n = ::read(source_fd, data + size, cap - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int reason = errno;
-            std::free(data);
-            return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(reason));
-        }
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-        if (size > STREAM_SOURCE_LIMIT) {
+        if (size == most) {
             std::free(data);
             return refuse(Refusal::SOURCE_TOO_LARGE, source_path(), "64 MiB");
         }
+        if (size == cap) {
+            const std::size_t grown_cap = cap == 0 ? std::size_t{1} << 16 : std::min(cap * 2, most);
+            char* grown = static_cast<char*>(std::realloc(data, grown_cap));
+            if (grown == nullptr) {
+                failed = ENOMEM;
+                break;
+            }
+            data = grown;
+            cap = grown_cap;
+        }
+        const ssize_t n = ::read(source_fd, data + size, cap - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = errno;
+        if (n <= 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    if (failed != 0) {
+        std::free(data);
+        return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(failed));
     }
     source_memory = data;
     source_memory_size = size;
@@ -160,6 +159,28 @@ int output_fd = -1;           // what is written: the new file, or the output it
 bool output_emptied = false;  // IN_PLACE: emptied for this run
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
 int old_output_fd = -1;       // the old output, open while the new file is made
+
+// A name of the new file's own beside the output: ".NAME.volpex-PID-N".
+std::string temp_name(int attempt) {
+    return "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+// Whether the output's name still stands for what was checked at start: the
+// old output, or nothing. 0 or EEXIST (or the reason the look failed).
+int name_as_checked() {
+    struct stat named {};
+    if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT && !output_existed ? 0 : errno;
+    return output_existed && same_file(named, output_stat) ? 0 : EEXIST;
+}
+
+// The output is written where it is, through `fd`.
+bool write_in_place(int fd) {
+    close_fd(output_dir);
+    output_mode = OutputMode::IN_PLACE;
+    output_fd = fd;
+    return true;
+}
 
 // The folder part and the last component of a path ("a/b" gives "a" and
 // "b", "b" gives "." and "b", "/b" gives "/" and "b").
@@ -216,7 +237,7 @@ int create_new_output() {
     if (output_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here: a name of its own, removed on every way out.
         for (int attempt = 0; attempt < 100 && output_fd < 0; ++attempt) {
-            output_temp = "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            output_temp = temp_name(attempt);
             output_fd = ::openat(output_dir, output_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                  mode);
             if (output_fd < 0 && errno != EEXIST) break;
@@ -238,9 +259,7 @@ int create_new_output() {
 // Puts the new file in the place of the output; 0 or the reason.
 int link_new_output() {
     if (!output_temp.empty()) {
-        struct stat named {};
-        const bool taken = fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-        if (taken != output_existed || (taken && !same_file(named, output_stat))) return EEXIST;
+        if (const int why = name_as_checked(); why != 0) return why;
         if (::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
             output_temp.clear();
             return 0;
@@ -257,14 +276,12 @@ int link_new_output() {
     // A new output takes a free name and nothing else; an old one is
     // replaced only while its name still stands for it.
     if (!output_existed) return link_as(output_name.c_str());
-    struct stat named {};
-    if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!same_file(named, output_stat)) return EEXIST;
+    if (const int why = name_as_checked(); why != 0) return why;
     // Under a name of its own first, then renamed over the output in one step.
     int why = EEXIST;
     std::string temp;
     for (int attempt = 0; attempt < 100 && why == EEXIST; ++attempt) {
-        temp = "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temp = temp_name(attempt);
         why = link_as(temp.c_str());
     }
     if (why != 0) return why;
@@ -309,11 +326,7 @@ bool prepare_output() {
             return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, source_path())
                              : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
         }
-        if (!S_ISREG(output_stat.st_mode) || output_stat.st_nlink != 1) {
-            output_mode = OutputMode::IN_PLACE;
-            output_fd = fd;
-            return true;
-        }
+        if (!S_ISREG(output_stat.st_mode) || output_stat.st_nlink != 1) return write_in_place(fd);
     }
 
     const int why = resolve_output(fileoutname, output_dir, output_name);
@@ -325,33 +338,21 @@ bool prepare_output() {
         // The name found must be the file that was opened; where it is not
         // (the path changed meanwhile, or a link of /proc), the file is
         // written in place.
-        struct stat named {};
-        if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !same_file(named, output_stat)) {
-            close_fd(output_dir);
-            output_mode = OutputMode::IN_PLACE;
-            output_fd = fd;
-            return true;
-        }
+        if (name_as_checked() != 0) return write_in_place(fd);
         // In a folder with the sticky bit (/tmp) only a file's owner renames
         // over it: another user's writable output is written in place.
         struct stat folder {};
         const uid_t me = ::geteuid();
         if (me != 0 && fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-            output_stat.st_uid != me && folder.st_uid != me) {
-            close_fd(output_dir);
-            output_mode = OutputMode::IN_PLACE;
-            output_fd = fd;
-            return true;
-        }
+            output_stat.st_uid != me && folder.st_uid != me)
+            return write_in_place(fd);
         old_output_fd = fd; // kept until the new file is made
     } else {
         // The name found must still be free: what took it meanwhile was not
         // checked, and is never replaced.
-        struct stat taken {};
-        if (fstatat(output_dir, output_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const int taken = name_as_checked(); taken != 0) {
             close_fd(output_dir);
-            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(EEXIST));
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(taken));
         }
         // A new output named "bug.bas" in the working directory would be
         // the trace file: decided by the folder and the name.
@@ -434,9 +435,7 @@ bool open_files() {
         if (why != 0 && old_output_fd >= 0) {
             // No new file can be made beside a writable output (a folder
             // that is not writable): it is written in place.
-            close_fd(output_dir);
-            output_mode = OutputMode::IN_PLACE;
-            output_fd = old_output_fd;
+            write_in_place(old_output_fd);
             old_output_fd = -1;
         } else if (why != 0) {
             return refuse(Refusal::CANNOT_CREATE_OUTPUT, fileoutname.c_str(), std::strerror(why));
@@ -523,14 +522,17 @@ int close_all_files(int status) {
     if (output_mode != OutputMode::NONE && status != STATUS_USAGE) {
         if (why == 0) why = empty_in_place();
         if (why == 0 && output_mode == OutputMode::REPLACE) why = link_new_output();
-        if (why == 0 && ::close(output_fd) != 0 && output_mode == OutputMode::IN_PLACE) why = errno;
-        output_fd = -1;
+        if (output_mode == OutputMode::IN_PLACE) { // a close can report a write that failed
+            const int closed = ::close(output_fd);
+            if (closed != 0 && why == 0) why = errno;
+            output_fd = -1;
+        }
         if (why != 0) {
             refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(why));
             status = STATUS_USAGE;
         }
     }
-    if (output_mode == OutputMode::REPLACE) drop_output();
+    drop_output();
     close_fd(old_output_fd);
     close_fd(output_fd);
     close_fd(output_dir);

@@ -1,5 +1,6 @@
 // `input`: the source line reader, with text mode done here (a CR directly
 // before the LF is dropped) and the text of a line ending at a NUL byte.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -42,31 +43,32 @@ const char* find_nul(std::size_t from, std::size_t to) {
     return next_nul < to ? buffer + next_nul : nullptr;
 }
 
-bool refill() {
-    next_nul = next_nul_from = 0;
-    buffer_pos = buffer_end = 0;
+// The next bytes of the source into the buffer, from memory or from the
+// descriptor: their count, 0 at the end.
+std::size_t next_bytes() {
     if (memory != nullptr) {
-        std::size_t n = memory_size - memory_pos;
-        if (n == 0) return false;
-        if (n > BUFFER_SIZE) n = BUFFER_SIZE;
+        const std::size_t n = std::min(memory_size - memory_pos, BUFFER_SIZE);
         std::memcpy(buffer, memory + memory_pos, n);
         memory_pos += n;
-        buffer_end = n;
-        const void* nul = std::memchr(buffer, '\0', buffer_end);
-        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
-        return true;
+        return n;
     }
-    if (reader_fd < 0) return false;
+    if (reader_fd < 0) return 0;
     for (;;) {
-        ssize_t n = ::read(reader_fd, buffer, BUFFER_SIZE);
+        const ssize_t n = ::read(reader_fd, buffer, BUFFER_SIZE);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) source_read_failed(errno); // never taken for the end of the file
-        if (n == 0) return false;
-        buffer_end = static_cast<std::size_t>(n);
-        const void* nul = std::memchr(buffer, '\0', buffer_end);
-        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
-        return true;
+        return static_cast<std::size_t>(n);
     }
+}
+
+bool refill() {
+    next_nul = next_nul_from = 0;
+    buffer_pos = 0;
+    buffer_end = next_bytes();
+    if (buffer_end == 0) return false;
+    const void* nul = std::memchr(buffer, '\0', buffer_end);
+    next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
+    return true;
 }
 } // namespace
 
