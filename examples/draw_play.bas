@@ -3,8 +3,8 @@
 ' DRAW and PLAY strings use the substring form X, name, semicolon:
 '  - "XHOUSE$;" with a string VARIABLE keeps the X; volpex puts in the
 '    two-letter name, and the CoCo runs the commands held in the variable;
-'  - "XSQUARE$;" with a string CONSTANT is replaced by the constant's
-'    commands, so the CoCo finds them written right into the string.
+'  - "XSQUARE$;" with a string CONSTANT becomes the constant's commands
+'    and the semicolon, written right into the string for the CoCo.
 
 #CONSTANT GRAPHICS_MODE = 3
 #CONSTANT COLOUR_SET = 0
@@ -16,7 +16,7 @@
 #CONSTANT SLOW_POKE = &HFFD6
 #CONSTANT SQUARE$ = "U10R10D10L10"
 #CONSTANT BIG_SQUARE$ = "S8;XSQUARE$;S4"
-#CONSTANT GO_CENTRE$ = "BM128,96;"
+#CONSTANT GO_CENTRE$ = "BM128,96"
 #CONSTANT FANFARE$ = "T6;O3;L8;C;E;G;O4;L4;C"
 
 ' ---------------------------------------------------------------- the title page

@@ -151,8 +151,9 @@ add_qstring_constant:
         join_or_stop(201, QSTRING_S, QSTRING_S,
                      mid_S(temp_S, replacement(VARIABLE_NAMES_COUNTER), 2, QSTRING_CONSTANT_LENGTH));
     ST(202);
-    // The constant's commands stand in for X, the name and its semicolon.
-    if (IN_LINE_CH == ASC_SEMICOLON) goto more_qstring;
+    // The constant's commands stand in for X and the name; the character that
+    // ended the name is copied like any other, so the semicolon still separates
+    // the commands from what follows them.
     goto have_character;
 
 not_qstring_var:

@@ -3,5 +3,5 @@
 #CONSTANT S3$ = "XS2$;XS2$;"
 #CONSTANT S4$ = "XS3$;XS3$;"
  PRINT "XS4$;"
- PRINT "XS4$;XS3$;XS2$;XS1$;abcdefghijklmnopqrstuvwxyz"
+ PRINT "XS4$;XS3$;XS2$;abcdefghijklmnopqrstuvwxyz"
  PRINT 7
