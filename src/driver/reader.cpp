@@ -1,5 +1,5 @@
-// `input`: the source line reader, with text mode done here (a CR directly
-// before the LF is dropped) and the text of a line ending at a NUL byte.
+// `input`: the source line reader. A line ends at CR, LF or CR LF; the text
+// of a line ends at a NUL byte.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,21 +26,45 @@ int reader_fd = -1;
 const char* memory = nullptr;
 std::size_t memory_size = 0;
 std::size_t memory_pos = 0;
+// The last line ended at a CR that was the buffer's last byte: an LF that
+// opens the next bytes belongs to that line end.
+bool after_cr = false;
 
-// The position of the first NUL byte at or after `next_nul_from` in the
-// buffer (buffer_end when there is none), found once for all the lines that
-// lie before it: most sources hold no NUL at all.
-std::size_t next_nul = 0;
-std::size_t next_nul_from = 0;
-
-// The first NUL among the bytes from..to of the buffer, or nullptr.
-const char* find_nul(std::size_t from, std::size_t to) {
-    if (from < next_nul_from || next_nul < from) { // that NUL is behind: look again
-        const void* nul = std::memchr(buffer + from, '\0', buffer_end - from);
-        next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
-        next_nul_from = from;
+// Where the next byte of one value lies in the buffer, at or after a
+// position: found once for all the lines that lie before it, since most
+// sources hold no NUL, and a file holds CR or LF at every line end but
+// often not the other one.
+struct NextByte {
+    char byte;
+    std::size_t at = 0;   // its position, buffer_end when there is none
+    std::size_t from = 0; // where the search began
+    bool known = false;
+    std::size_t find(std::size_t pos) {
+        if (!known || pos < from || at < pos) {
+            const void* p = std::memchr(buffer + pos, byte, buffer_end - pos);
+            at = p ? static_cast<std::size_t>(static_cast<const char*>(p) - buffer) : buffer_end;
+            from = pos;
+            known = true;
+        }
+        return at;
     }
-    return next_nul < to ? buffer + next_nul : nullptr;
+};
+NextByte next_nul{'\0'};
+NextByte next_lf{'\n'};
+NextByte next_cr{'\r'};
+
+// The end of the line that begins at pos: its CR or LF, buffer_end when the
+// line goes on past the buffer.
+std::size_t line_end(std::size_t pos) { return std::min(next_lf.find(pos), next_cr.find(pos)); }
+
+// The position after a line end at `at`: a CR directly followed by an LF
+// ends the line together with it.
+std::size_t past_line_end(std::size_t at, bool& pending_lf) {
+    pending_lf = false;
+    if (buffer[at++] != '\r') return at;
+    if (at == buffer_end) pending_lf = true;
+    else if (buffer[at] == '\n') ++at;
+    return at;
 }
 
 // The next bytes of the source into the buffer, from memory or from the
@@ -62,13 +86,24 @@ std::size_t next_bytes() {
 }
 
 bool refill() {
-    next_nul = next_nul_from = 0;
+    next_nul.known = next_lf.known = next_cr.known = false;
     buffer_pos = 0;
     buffer_end = next_bytes();
-    if (buffer_end == 0) return false;
-    const void* nul = std::memchr(buffer, '\0', buffer_end);
-    next_nul = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : buffer_end;
-    return true;
+    return buffer_end != 0;
+}
+
+// The bytes of the next line in the buffer, refilled when it is used up, and
+// an LF that completes the last line's CR passed over: false at the end.
+bool at_next_line() {
+    for (;;) {
+        if (buffer_pos == buffer_end && !refill()) {
+            after_cr = false;
+            return false;
+        }
+        if (!after_cr) return true;
+        after_cr = false;
+        if (buffer[buffer_pos] == '\n') ++buffer_pos;
+    }
 }
 } // namespace
 
@@ -77,7 +112,8 @@ void reader_attach(int fd) {
     memory = nullptr;
     memory_size = memory_pos = 0;
     buffer_pos = buffer_end = 0;
-    next_nul = next_nul_from = 0;
+    after_cr = false;
+    next_nul.known = next_lf.known = next_cr.known = false;
 }
 
 void reader_attach_memory(const char* data, std::size_t size) {
@@ -86,40 +122,32 @@ void reader_attach_memory(const char* data, std::size_t size) {
     memory_size = size;
 }
 
+// A line ends at an LF, a CR, or a CR and an LF together, so that a file
+// saved on the CoCo (CR), on a PC (CR LF) or on Unix (LF) reads the same.
 void input(StrVal& line) {
     line.len = 0;
     long text = 0;        // characters of the text, also those past the limit
     bool cut = false;     // a NUL byte has ended the text
     bool took = false;    // at least one byte was taken
-    char last = 0;        // the byte taken last
-    for (;;) {
-        if (buffer_pos == buffer_end && !refill()) break;
-        const char* run = buffer + buffer_pos;
-        const std::size_t avail = buffer_end - buffer_pos;
-        const void* nl = std::memchr(run, '\n', avail);
-        const std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - run) : avail;
+    while (at_next_line()) {
+        const std::size_t end = line_end(buffer_pos);
+        const std::size_t n = end - buffer_pos;
         if (n > 0) {
             took = true;
-            last = run[n - 1];
             if (!cut) {
-                const char* nul = find_nul(buffer_pos, buffer_pos + n);
-                const std::size_t k = nul ? static_cast<std::size_t>(nul - run) : n;
+                const std::size_t nul = std::min(next_nul.find(buffer_pos), end);
+                const std::size_t k = nul - buffer_pos;
                 const long room = LINE_LIMIT - line.len;
                 const std::size_t copy = static_cast<long>(k) < room ? k : static_cast<std::size_t>(room);
-                std::memcpy(line.buf + line.len, run, copy);
+                std::memcpy(line.buf + line.len, buffer + buffer_pos, copy);
                 line.len += static_cast<int>(copy);
                 text += static_cast<long>(k);
-                cut = nul != nullptr;
+                cut = nul != end;
             }
         }
-        buffer_pos += n;
-        if (nl) {
-            ++buffer_pos;
-            // Text mode: CR LF ends a line like LF.
-            if (last == '\r' && !cut) {
-                if (text <= LINE_LIMIT) --line.len;
-                --text;
-            }
+        buffer_pos = end;
+        if (end < buffer_end) {
+            buffer_pos = past_line_end(end, after_cr);
             intch = '\n';
             eof = 0;
             input_length = text;
@@ -128,28 +156,27 @@ void input(StrVal& line) {
     }
     input_length = text;
     intch = 0;
-    // A last line without its line feed is still a line; the next read is
+    // A last line without its line end is still a line; the next read is
     // the end-of-file read.
     eof = took ? 0 : 255;
 }
 
 bool peek_line(LinePeek& peek) {
-    if (buffer_pos == buffer_end && !refill()) return false;
-    const char* run = buffer + buffer_pos;
-    const std::size_t avail = buffer_end - buffer_pos;
-    const void* nl = std::memchr(run, '\n', avail);
-    if (!nl) return false; // the line goes on past the buffer
-    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - run);
-    const char* nul = find_nul(buffer_pos, buffer_pos + n);
-    long text = nul ? nul - run : static_cast<long>(n);
-    if (!nul && n > 0 && run[n - 1] == '\r') --text; // text mode, as `input` does
+    if (!at_next_line()) return false;
+    const std::size_t end = line_end(buffer_pos);
+    if (end == buffer_end) return false; // the line goes on past the buffer
+    const std::size_t nul = std::min(next_nul.find(buffer_pos), end);
+    const long text = static_cast<long>(nul - buffer_pos);
     peek.text_length = text;
-    peek.first = text > 0 ? run[0] : '\0';
-    peek.end = buffer_pos + n + 1;
+    peek.first = text > 0 ? buffer[buffer_pos] : '\0';
+    peek.end = past_line_end(end, peek.after_cr);
     return true;
 }
 
-void pass_line(const LinePeek& peek) { buffer_pos = peek.end; }
+void pass_line(const LinePeek& peek) {
+    buffer_pos = peek.end;
+    after_cr = peek.after_cr;
+}
 
 void reset_reader() {
     intch = 0;

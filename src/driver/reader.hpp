@@ -15,6 +15,7 @@ struct LinePeek {
     long text_length;
     char first; // NUL when the text is empty
     std::size_t end;
+    bool after_cr; // the line ended at a CR that was the buffer's last byte
 };
 bool peek_line(LinePeek& peek); // false: not whole in the buffer (or no line left)
 void pass_line(const LinePeek& peek);

@@ -1,6 +1,7 @@
 // The source line reader against a plain model of what it must read: random
 // files of short, long and very long lines (across the 64 KiB reads), with
-// CR, NUL and bytes from 128 up in them, with and without a last line feed.
+// CR, NUL and bytes from 128 up in them, lines ended by LF, CR LF and CR,
+// with and without a last line end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,21 +20,21 @@ struct Line {
     long length;       // the text's length before that cut
 };
 
-// A line is the bytes before its LF; its text ends at the first NUL; a CR
-// just before the LF is dropped when no NUL came first. A last line without
-// an LF is still a line (its CR stays).
+// A line is the bytes before its line end: an LF, a CR, or a CR and an LF
+// together. Its text ends at the first NUL. A last line without a line end
+// is still a line.
 std::vector<Line> model(const std::string& file) {
     std::vector<Line> lines;
     std::size_t at = 0;
     while (at < file.size()) {
-        const std::size_t lf = file.find('\n', at);
-        const bool ended = lf != std::string::npos;
-        std::string raw = file.substr(at, (ended ? lf : file.size()) - at);
+        std::size_t end = file.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = file.size();
+        std::string raw = file.substr(at, end - at);
         const std::size_t nul = raw.find('\0');
         if (nul != std::string::npos) raw.resize(nul);
-        else if (ended && !raw.empty() && raw.back() == '\r') raw.pop_back();
         lines.push_back({raw.substr(0, 256), static_cast<long>(raw.size())});
-        at = ended ? lf + 1 : file.size();
+        at = end + 1;
+        if (end < file.size() && file[end] == '\r' && at < file.size() && file[at] == '\n') ++at;
     }
     return lines;
 }
@@ -48,9 +49,10 @@ std::string random_file(unsigned seed) {
         const std::size_t kind = pick(100);
         const std::size_t length = kind < 80 ? pick(60) : kind < 97 ? pick(400) : 60000 + pick(80000);
         for (std::size_t i = 0; i < length; ++i) file += alphabet[pick(alphabet.size())];
-        file += '\n';
+        const std::size_t end = pick(3);
+        file += end == 0 ? "\n" : end == 1 ? "\r\n" : "\r";
     }
-    if (seed % 2 == 1) file.pop_back(); // no LF after the last line
+    if (seed % 2 == 1) file.pop_back(); // no line end, or a CR alone, after the last line
     return file;
 }
 
@@ -77,7 +79,7 @@ std::vector<Line> read_back(const std::string& file) {
     return lines;
 }
 
-TEST(Reader, ReadsEveryLineAsTheModelOfTextModeAndNulBytesSays) {
+TEST(Reader, ReadsEveryLineAsTheModelOfLineEndsAndNulBytesSays) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string file = random_file(seed);
@@ -137,7 +139,10 @@ TEST(Reader, ALookAtALineAgreesWithItsRead) {
 TEST(Reader, FilesOfOnlyLineEndsAndOfNothing) {
     for (const std::string& file : {std::string(""), std::string("\n"), std::string("\n\n\n"), std::string("\r\n"),
                                    std::string("x"), std::string(1, '\0'), std::string(65536, '\n'),
-                                   std::string(65535, 'a') + "\r\n" + std::string(3, '\0') + "\n"}) {
+                                   std::string(65535, 'a') + "\r\n" + std::string(3, '\0') + "\n",
+                                   std::string("\r"), std::string("\r\r\n"), std::string("\n\r"),
+                                   std::string(65535, 'a') + "\rb\r", std::string(65535, 'a') + "\r\r\n",
+                                   std::string(65536, 'a') + "\n\r", std::string("a\0\rb\0\r\n", 7)}) {
         SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes");
         const std::vector<Line> expected = model(file);
         const std::vector<Line> got = read_back(file);

@@ -1,1 +1,0 @@
-1 PRINT 1 PRINT 2
