@@ -101,6 +101,10 @@ void word_hook(const StrVal& word) {
     bug().write(word.view());
 }
 
+bool is_control_line(std::string_view text) {
+    return text == "tron" || text == "label" || text == "debug" || text == "echo" || text == "exit";
+}
+
 void read_hook(const StrVal& line, long long line_number, int pass) {
     const std::string_view copy = showquotes(line);
     if (trace_lines) bug().put('\n');

@@ -33,6 +33,8 @@ inline void ST(int number) {
 
 void character_hook(const StrVal& ch);   // after statement 94
 void word_hook(const StrVal& word);      // after statement 135
+// A line that reads exactly "tron", "label", "debug", "echo" or "exit".
+bool is_control_line(std::string_view text);
 void read_hook(const StrVal& line, long long line_number, int pass); // statement 269
 void output_hook(std::string_view line); // statement 507, after the write
 

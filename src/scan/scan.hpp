@@ -68,6 +68,7 @@ inline constexpr int ASC_SINGLE_QUOTE = 39;
 inline constexpr int ASC_PLUS = 43;
 inline constexpr int ASC_MINUS = 45;
 inline constexpr int ASC_PERIOD = 46;
+inline constexpr int ASC_COLON = 58;
 inline constexpr int ASC_SEMICOLON = 59;
 inline constexpr int ASC_EQUALS = 61;
 inline constexpr int ASC_UNDERSCORE = 95;

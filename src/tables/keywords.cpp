@@ -1,6 +1,10 @@
 // The keyword table and the reserved two-letter names, loaded from `datav`
 // once, between the passes.
+#include <algorithm>
+#include <array>
+
 #include "driver/points.hpp"
+#include "scan/scan.hpp"
 #include "runtime/trace.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -95,6 +99,25 @@ Point LOAD_KEYWORDS() {
         ST(542);
     }
     return Point::END_OF_ILLEGAL_2CH_VARIABLES;
+}
+
+bool is_multi_letter_keyword(std::string_view word) {
+    // The keywords of two or more letters (GOTO, TO, MID$), sorted once.
+    struct Sorted {
+        std::array<std::string_view, DATAV_SIZE> word{};
+        std::size_t count = 0;
+        Sorted() {
+            for (const char* const* k = datav; std::string_view(*k) != "\\"; ++k) {
+                const std::string_view w(*k);
+                const auto letters = std::count_if(w.begin(), w.end(), [](char c) { return is_upper(c); });
+                if (letters >= 2) word[count++] = w;
+            }
+            std::sort(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+    };
+    static const Sorted keywords;
+    return std::binary_search(keywords.word.begin(), keywords.word.begin() + static_cast<std::ptrdiff_t>(keywords.count),
+                              word);
 }
 
 } // namespace vpx

@@ -10,6 +10,7 @@
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
+#include "translate/translate.hpp"
 
 namespace vpx {
 
@@ -47,6 +48,7 @@ Point LINE_LABEL() {
 Point LINE_LABEL_GOOD() {
     ST(316);
     if (PASS == 2) return Point::PARSE_LINE;
+    label_warnings(VLSTRING_S, IN_LINE_S);
     ST(317);
     ST(318);
     // A duplicate leaves the loop by a jump: its frame stays on the stack.

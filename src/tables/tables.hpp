@@ -1,6 +1,8 @@
 // Symbol tables: reserved words, line labels, variables and constants.
 #pragma once
 
+#include <string_view>
+
 #include "runtime/strval.hpp"
 
 namespace vpx {
@@ -9,6 +11,11 @@ namespace vpx {
 inline constexpr int DATAV_SIZE = 189;
 extern const char* const datav[DATAV_SIZE];
 extern int datac;
+// Whether a word (in upper case) is a keyword of two or more letters, such as
+// GOTO, TO or MID$; the one-letter A, B, G and R and "?" are not.
+// A lookup of its own, usable before the keyword table is loaded: no
+// statement, no frame.
+bool is_multi_letter_keyword(std::string_view word);
 extern StrVal KEYWORD_S;
 extern StrVal KEYWORD_TABLE_S[201];
 extern int KEYWORD_TABLE_MAX_COUNT, KEYWORD_TABLE_START, KEYWORD_TABLE_COUNT, KEYWORD_TABLE_COUNTER;
@@ -35,6 +42,9 @@ extern int HIGH_2CH_VARIABLE, LOW_2CH_VARIABLE;
 extern StrVal NEW_2CH_VARIABLE_S;
 extern StrVal CONSTANT_NAME_S;
 extern int CONSTANT_INDEX;
+// Whether a row of the variable table was entered on a #CONSTANT line (a
+// constant) rather than as a variable with a two-letter name.
+extern bool constant_row[151];
 void GET_NEW_2CH_VARIABLE();
 
 // The replacement text (column 2) of a row.

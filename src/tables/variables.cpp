@@ -17,6 +17,7 @@ int HIGH_2CH_VARIABLE = 0, LOW_2CH_VARIABLE = 0;
 StrVal NEW_2CH_VARIABLE_S;
 StrVal CONSTANT_NAME_S;
 int CONSTANT_INDEX = 0;
+bool constant_row[151];
 
 void enter_row(int first) {
     ST(first);
@@ -31,6 +32,7 @@ void enter_row(int first) {
     StrVal& name = VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME];
     let_or_stop(first + 3, name, VLSTRING_S);
     name_index.add(Table::VARIABLES, name, VARIABLE_NAMES_COUNT);
+    constant_row[VARIABLE_NAMES_COUNT] = false;
     ST(first + 4);
     let_or_stop(first + 4, replacement(VARIABLE_NAMES_COUNT), literal("Pending"));
 }
@@ -102,6 +104,7 @@ void reset_tables() {
     NEW_2CH_VARIABLE_S.clear();
     CONSTANT_NAME_S.clear();
     CONSTANT_INDEX = 0;
+    for (bool& c : constant_row) c = false;
     name_index.clear();
 }
 

@@ -76,6 +76,7 @@ Point PARSE_LINE() {
     ST(339);
     EQUALS_FOUND = FALSE;
     CONSTANT_VALUE_END = 0;
+    jump_list_ends();
     ST(340);
     return Point::PARSE_CONTINUE;
 }
@@ -110,8 +111,10 @@ void copy_plain_run() {
     int counter = IN_LINE_CHAR_COUNTER;
     int last = LAST_CH;
     bool read_left = false;
+    const bool in_jump_list = jump_list_open;
     for (;;) {
         if (ch == ASC_EQUALS) EQUALS_FOUND = TRUE;
+        if (in_jump_list && ch == ASC_COLON) jump_list_ends();
         if (!(ch == ASC_BLANK && last == ASC_BLANK)) {
             if (out_len == STRING_LIMIT) break; // the general step reports the overflow
             out[out_len++] = static_cast<char>(ch);
@@ -150,6 +153,7 @@ Point label_or_variable_untraced();
         if (c == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
         if (c == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
         if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
+        if (c == ASC_COLON) jump_list_ends();
         if (!(c == ASC_BLANK && LAST_CH == ASC_BLANK)) join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
         read_char_untraced(21);
         copy_plain_run();
@@ -176,6 +180,7 @@ Point PARSE_CONTINUE() {
     ST(348);
     ST(349);
     if (IN_LINE_CH == ASC_EQUALS) EQUALS_FOUND = TRUE;
+    if (IN_LINE_CH == ASC_COLON) jump_list_ends();
     ST(350);
     ST(352);
     if (IN_LINE_CH == ASC_BLANK && LAST_CH == ASC_BLANK) return Point::PARSE_GET_NEXT_CH;
@@ -200,6 +205,7 @@ namespace {
     enter_row(378);
     ST(383);
     if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
+    constant_row[VARIABLE_NAMES_COUNT] = true;
     ST(384);
     let_or_stop(384, CONSTANT_NAME_S, VLSTRING_S);
     ST(385);
@@ -230,6 +236,7 @@ namespace {
     if (indexed_loop(word.row_in(Table::KEYWORDS), 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
                      KEYWORD_TABLE_COUNT)) {
         // HAVE_KEYWORD
+        jump_keyword(VLSTRING_S);
         if (DATA_LINE != TRUE) {
             if (VLSTRING_S == "REM") return Point::HAVE_REM;
             if (VLSTRING_S == "LET") return Point::HAVE_LET;
@@ -247,8 +254,10 @@ namespace {
     if (indexed_loop(word.row_in(Table::VARIABLES), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                      VARIABLE_NAMES_COUNT)) {
         // HAVE_VARIABLE
-        if (DEF_CONSTANT != TRUE)
+        if (DEF_CONSTANT != TRUE) {
             join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
+            variable_written(VARIABLE_NAMES_COUNTER);
+        }
         return Point::PARSE_CONTINUE;
     }
     return enter_name();
@@ -310,6 +319,7 @@ Point GET_NEW_2CH() {
 }
 
 Point HAVE_KEYWORD() {
+    jump_keyword(VLSTRING_S);
     ST(399);
     ST(401);
     if (DATA_LINE == TRUE) return Point::HAVE_DATA_LINE;
@@ -395,11 +405,13 @@ Point HAVE_VARIABLE() {
     ST(442);
     ST(444);
     join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
+    variable_written(VARIABLE_NAMES_COUNTER);
     ST(445);
     return Point::PARSE_CONTINUE;
 }
 
 Point HAVE_QUOTED_STRING() {
+    jump_list_ends();
     ST(447);
     gosub(31, GET_QSTRING);
     ST(448);
@@ -430,6 +442,7 @@ void reset_translate() {
     HO_STRING_S.clear();
     HEX = OCTAL = HO_LAST_CH = 0;
     HO_PREFIX_S.clear();
+    reset_warnings();
 }
 
 } // namespace vpx

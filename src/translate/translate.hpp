@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "runtime/strval.hpp"
+#include "tables/tables.hpp"
 
 namespace vpx {
 
@@ -24,6 +25,28 @@ extern int OCTAL;
 extern int HO_LAST_CH;         // the character before the "&", kept at 462
 extern StrVal HO_PREFIX_S;
 
+// The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
+// from the keyword until a ":" outside a string, a quoted string, another
+// keyword or the end of the line. A variable written there is no label.
+extern bool jump_list_open;
+void jump_keyword(const StrVal& keyword); // at every keyword
+inline void jump_list_ends() { jump_list_open = false; }
+
+// A name written as a variable (a two-letter name) on the output line: the
+// warnings for a jump to it and for a number run into it, when they apply.
+void variable_warnings(int row);
+inline void variable_written(int row) {
+    const StrVal& name = VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME];
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if ((jump_list_open || digit(name.buf[0]) || digit(name.buf[name.len - 1])) && !constant_row[row]) [[unlikely]]
+        variable_warnings(row);
+}
+
+// A label taken in pass 1: the warnings for a label that is a keyword (not
+// on a control line) and, once a run, for a label that is a line number.
+void label_warnings(const StrVal& word, const StrVal& line);
+
+void reset_warnings();
 void reset_translate();
 
 } // namespace vpx

@@ -1,0 +1,64 @@
+// The warnings for translations that cannot be what the programmer meant:
+// a jump to a word that is no label, a number and a name written together
+// (pass 2), a label that is a keyword or a line number (pass 1). None of
+// them changes the translation.
+#include "driver/driver.hpp"
+#include "runtime/console.hpp"
+#include "scan/scan.hpp"
+#include "tables/tables.hpp"
+#include "translate/translate.hpp"
+
+namespace vpx {
+
+bool jump_list_open = false;
+
+namespace {
+bool line_number_label_said = false;
+
+void warn(const char* what, std::string_view word) {
+    console().printf("%lld %s - ", LINE_NUMBER, what);
+    console().write(word);
+    console().put('\n');
+    ++WARNINGS;
+}
+
+// A name that begins with a digit (1TO10), or a keyword of two or more
+// letters followed by digits only (GOTO100, THEN100, TO10): BASIC code
+// written without its blanks. A1 is an ordinary name: A is a one-letter keyword.
+bool runs_together(std::string_view name) {
+    if (is_digit(name[0])) return true;
+    std::size_t letters = 0;
+    while (letters < name.size() && is_upper(name[letters])) ++letters;
+    if (letters < 2 || letters == name.size()) return false;
+    for (std::size_t i = letters; i < name.size(); ++i)
+        if (!is_digit(name[i])) return false;
+    return is_multi_letter_keyword(name.substr(0, letters));
+}
+} // namespace
+
+void jump_keyword(const StrVal& keyword) {
+    jump_list_open = DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB");
+}
+
+void variable_warnings(int row) {
+    const std::string_view name = VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view();
+    if (jump_list_open) warn("Jump target is not a label", name);
+    if (runs_together(name)) warn("Number and name run together", name);
+}
+
+void label_warnings(const StrVal& word, const StrVal& line) {
+    const std::string_view name = word.view();
+    if (!is_control_line(line.view()) && is_multi_letter_keyword(name)) warn("Label is a keyword", name);
+    if (!line_number_label_said && !name.empty() &&
+        name.find_first_not_of("0123456789") == std::string_view::npos) {
+        line_number_label_said = true;
+        warn("Label is a line number", name);
+    }
+}
+
+void reset_warnings() {
+    jump_list_open = false;
+    line_number_label_said = false;
+}
+
+} // namespace vpx

@@ -1,0 +1,3 @@
+TROFF
+tron
+exit

@@ -1,0 +1,7 @@
+1 "FORGOT TO INDENT"
+2 4
+3(AA$,1,1)="X"
+4 REM
+5 REM
+6 REM
+7 GOTO 4
