@@ -13,6 +13,7 @@
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -225,6 +226,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
     ST(560);
     ST(561);
     parse(arg_count, arg_vector);
+    xref_pass2_begins();
     rewind_source(); // the reader starts afresh at the first line
     ST(562);
     ST(563);
@@ -232,6 +234,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
 }
 
 Point ALL_DONE() {
+    xref_print();
     ST(631);
     ST(632);
     ST(634);

@@ -11,6 +11,7 @@
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -44,6 +45,7 @@ void reset_all() {
     reset_strings();
     reset_frames();
     reset_trace();
+    reset_xref();
 }
 
 int run_volpex(int argc, const char* const* argv, int console_fd) {

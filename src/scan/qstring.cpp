@@ -8,6 +8,7 @@
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -126,6 +127,7 @@ get_qstring_var:
     ST(187);
 
 have_qstring_variable:
+    xref_name_used(VARIABLE_NAMES_COUNTER);
     ST(188);
     if (replacement(VARIABLE_NAMES_COUNTER).len > 0 &&
         replacement(VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)

@@ -7,6 +7,7 @@
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -29,6 +30,7 @@ void enter_row(int first) {
     }
     ST(first + 2);
     ST(first + 3);
+    xref_name_entered(VARIABLE_NAMES_COUNT);
     StrVal& name = VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME];
     let_or_stop(first + 3, name, VLSTRING_S);
     name_index.add(Table::VARIABLES, name, VARIABLE_NAMES_COUNT);

@@ -5,6 +5,7 @@
 #include "runtime/trace.hpp"
 #include "scan/scan.hpp"
 #include "translate/translate.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -50,7 +51,10 @@ Point VOLPEX_COMMAND() {
     if (instr(line, "LIST_OFF")) OUTPUT_LISTING = FALSE;
     ST(296);
     ST(297);
-    if (instr(line, "XREF_ON")) OUTPUT_XREF = TRUE;
+    if (instr(line, "XREF_ON")) {
+        OUTPUT_XREF = TRUE;
+        xref_directive_on();
+    }
     ST(298);
     if (instr(line, "XREF_OFF")) OUTPUT_XREF = FALSE;
     ST(299);

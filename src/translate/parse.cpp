@@ -8,6 +8,7 @@
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
+#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -249,6 +250,7 @@ namespace {
     if (indexed_loop(word.row_in(Table::LABELS), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
         // HAVE_LINE_LABEL
         join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
+        xref_label_used(LINE_LABEL_COUNTER);
         return Point::PARSE_CONTINUE;
     }
     if (indexed_loop(word.row_in(Table::VARIABLES), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
@@ -257,6 +259,7 @@ namespace {
         if (DEF_CONSTANT != TRUE) {
             join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
             variable_written(VARIABLE_NAMES_COUNTER);
+            xref_name_used(VARIABLE_NAMES_COUNTER);
         }
         return Point::PARSE_CONTINUE;
     }
@@ -362,6 +365,7 @@ Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
     join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
+    xref_label_used(LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;
 }
@@ -406,6 +410,7 @@ Point HAVE_VARIABLE() {
     ST(444);
     join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
     variable_written(VARIABLE_NAMES_COUNTER);
+    xref_name_used(VARIABLE_NAMES_COUNTER);
     ST(445);
     return Point::PARSE_CONTINUE;
 }

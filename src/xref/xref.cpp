@@ -1,0 +1,219 @@
+// The cross-reference block. Uses are counted in pass 2 for the marks (a
+// label or constant that no line uses, a variable on one line only) and
+// listed only while the switch is on, so that a part of the program between
+// "#XREF_OFF" and "#XREF_ON" keeps its entries and loses its lines.
+#include "xref/xref.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.hpp"
+#include "runtime/console.hpp"
+#include "tables/tables.hpp"
+
+namespace vpx {
+
+bool xref_counting = false;
+
+namespace {
+
+constexpr std::size_t WIDTH = 100;     // the widest line, unless one cell alone is wider
+constexpr std::size_t NAME_CAP = 24;   // the name column grows to this at most
+constexpr std::size_t BECAME_CAP = 16; // and the column of what it became
+constexpr std::string_view LEGEND =
+    "* a label or a constant that no line uses, a variable that stands on one line only";
+
+struct Uses {
+    long long defined = 0; // the line of definition (a label's is its number)
+    long long last = 0;    // the last line counted
+    long long lines = 0;   // the lines that use it, whatever the switch says
+    std::vector<long long> listed; // the lines of use while the switch was on
+};
+Uses label_uses[101];
+Uses name_uses[151];
+bool directive_on_in_pass1 = false;
+bool on_in_pass2 = false; // the switch was on at some point of pass 2
+
+void record(Uses& uses) {
+    if (DEF_CONSTANT == TRUE) return; // a definition line is no output line
+    if (uses.last != LINE_NUMBER) {
+        uses.last = LINE_NUMBER;
+        ++uses.lines;
+    }
+    if (OUTPUT_XREF == TRUE && (uses.listed.empty() || uses.listed.back() != LINE_NUMBER))
+        uses.listed.push_back(LINE_NUMBER);
+}
+
+struct Entry {
+    bool marked;
+    std::string_view name;
+    std::string_view became;
+    long long defined;
+    const std::vector<long long>* uses;
+};
+
+struct Section {
+    std::string_view title;
+    std::string_view became;
+    std::vector<Entry> entries;
+};
+
+std::string_view number_text(long long n, char (&buf)[24]) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    return {buf, static_cast<std::size_t>(end - buf)};
+}
+
+long long number_of(std::string_view text) {
+    long long n = 0;
+    for (const char c : text)
+        if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+    return n;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
+// The columns: the name (after the mark and a blank), what it became, the
+// line of definition (right-aligned) and the lines of use.
+struct Columns {
+    std::size_t became;   // where the second column starts
+    std::size_t defined;  // where the third column ends
+    std::size_t uses;     // where the lines of use start, also on continuation lines
+};
+
+constexpr std::size_t GAP = 2; // the blanks between two columns
+
+// A cell at its column, or a gap after a cell that overran its own.
+void put_left(std::string& line, std::string_view cell, std::size_t at) {
+    line.append(std::max(at, line.size() + GAP) - line.size(), ' ');
+    line += cell;
+}
+
+void put_right(std::string& line, std::string_view cell, std::size_t end) {
+    std::size_t at = cell.size() < end ? end - cell.size() : 0;
+    at = std::max(at, line.size() + GAP);
+    line.append(at - line.size(), ' ');
+    line += cell;
+}
+
+void emit(std::string& line) {
+    console().write(line);
+    console().put('\n');
+    line.clear();
+}
+
+void print_row(std::string& line, std::string_view first, std::string_view became, std::string_view defined,
+               const std::vector<long long>& uses, const Columns& col) {
+    line = first;
+    put_left(line, became, col.became);
+    put_right(line, defined, col.defined);
+    {
+        bool fresh = false; // a continuation line with no line on it yet
+        bool any = false;   // a line of use on the first line
+        char buf[24];
+        for (const long long n : uses) {
+            const std::string_view text = number_text(n, buf);
+            std::size_t at = fresh ? col.uses : any ? line.size() + 1 : std::max(line.size() + GAP, col.uses);
+            if (!fresh && at + text.size() > WIDTH) {
+                emit(line);
+                line.assign(col.uses, ' ');
+                fresh = true;
+                at = col.uses;
+            }
+            line.append(at - line.size(), ' ');
+            line += text;
+            fresh = false;
+            any = true;
+        }
+    }
+    emit(line);
+}
+
+} // namespace
+
+void xref_directive_on() {
+    if (PASS == 1) directive_on_in_pass1 = true;
+    else on_in_pass2 = true;
+}
+
+void xref_pass2_begins() {
+    for (Uses& u : label_uses) u = Uses{};
+    for (Uses& u : name_uses) u = Uses{};
+    on_in_pass2 = OUTPUT_XREF == TRUE;
+    xref_counting = on_in_pass2 || directive_on_in_pass1;
+}
+
+void xref_name_entered(int row) {
+    if (xref_counting) name_uses[row].defined = LINE_NUMBER;
+}
+
+void xref_record_label(int row) { record(label_uses[row]); }
+void xref_record_name(int row) { record(name_uses[row]); }
+
+void xref_print() {
+    if (!on_in_pass2) return;
+
+    Section sections[3] = {{"Labels", "line", {}}, {"Variables", "name", {}}, {"Constants", "value", {}}};
+    for (int row = 1; row <= LINE_LABEL_COUNT; ++row) {
+        const std::string_view number = trimmed(LINE_LABELS_S[row].cell[LINE_LABELS_NUMBER].view());
+        sections[0].entries.push_back({label_uses[row].lines == 0, LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(),
+                                       number, number_of(number), &label_uses[row].listed});
+    }
+    for (int row = 1; row <= VARIABLE_NAMES_COUNT; ++row) {
+        const Uses& u = name_uses[row];
+        const bool constant = constant_row[row];
+        sections[constant ? 2 : 1].entries.push_back({constant ? u.lines == 0 : u.lines <= 1,
+                                                      VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(),
+                                                      replacement(row).view(), u.defined, &u.listed});
+    }
+
+    std::size_t name_width = 7; // "Variables" fits the mark and name columns
+    std::size_t became_width = 5;
+    std::size_t defined_width = 7;
+    char buf[24];
+    for (const Section& s : sections)
+        for (const Entry& e : s.entries) {
+            name_width = std::max(name_width, std::min(e.name.size(), NAME_CAP));
+            became_width = std::max(became_width, std::min(e.became.size(), BECAME_CAP));
+            defined_width = std::max(defined_width, number_text(e.defined, buf).size());
+        }
+    Columns col{};
+    col.became = 2 + name_width + GAP;
+    col.defined = col.became + became_width + GAP + defined_width;
+    col.uses = col.defined + GAP;
+
+    std::string line;
+    std::string first;
+    console().write("\nCross-reference\n");
+    for (const Section& s : sections) {
+        line = s.title;
+        put_left(line, s.became, col.became);
+        put_right(line, "defined", col.defined);
+        put_left(line, "used on lines", col.uses);
+        emit(line);
+        for (const Entry& e : s.entries) {
+            first.clear();
+            first.push_back(e.marked ? '*' : ' ');
+            first.push_back(' ');
+            first += e.name;
+            print_row(line, first, e.became, number_text(e.defined, buf), *e.uses, col);
+        }
+    }
+    console().write(LEGEND);
+    console().write("\n\n");
+}
+
+void reset_xref() {
+    xref_counting = false;
+    directive_on_in_pass1 = false;
+    on_in_pass2 = false;
+    for (Uses& u : label_uses) u = Uses{};
+    for (Uses& u : name_uses) u = Uses{};
+}
+
+} // namespace vpx
