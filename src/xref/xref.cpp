@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t WIDTH = 100;     // the widest line, unless one cell alone is wider
 constexpr std::size_t NAME_CAP = 24;   // the name column grows to this at most
 constexpr std::size_t BECAME_CAP = 16; // and the column of what it became
+constexpr std::size_t GAP = 2;         // the blanks between two columns
 constexpr std::string_view LEGEND =
     "* a label or a constant that no line uses, a variable that stands on one line only";
 
@@ -86,52 +87,64 @@ struct Columns {
     std::size_t uses;     // where the lines of use start, also on continuation lines
 };
 
-constexpr std::size_t GAP = 2; // the blanks between two columns
-
-// A cell at its column, or a gap after a cell that overran its own.
-void put_left(std::string& line, std::string_view cell, std::size_t at) {
-    line.append(std::max(at, line.size() + GAP) - line.size(), ' ');
-    line += cell;
-}
-
-void put_right(std::string& line, std::string_view cell, std::size_t end) {
-    std::size_t at = cell.size() < end ? end - cell.size() : 0;
-    at = std::max(at, line.size() + GAP);
-    line.append(at - line.size(), ' ');
-    line += cell;
-}
-
 void emit(std::string& line) {
     console().write(line);
     console().put('\n');
     line.clear();
 }
 
+// One row of the block, cell by cell: each cell at its column, or a gap
+// after a cell that overran its own. A cell that would pass the width goes
+// on in a continuation line, at its column; a line holding one cell alone
+// may be wider.
+class Row {
+public:
+    Row(std::string& line, std::string_view first) : line_(line) { line_ = first; }
+    ~Row() { emit(line_); }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    // A cell at `at`, `gap` blanks after the last one at least; a
+    // continuation line puts it at `fresh_at`.
+    void left(std::string_view cell, std::size_t at, std::size_t gap = GAP) { put(cell, at, gap, at); }
+    void left(std::string_view cell, std::size_t at, std::size_t gap, std::size_t fresh_at) {
+        put(cell, at, gap, fresh_at);
+    }
+    void right(std::string_view cell, std::size_t end) {
+        const std::size_t at = cell.size() < end ? end - cell.size() : 0;
+        put(cell, at, GAP, at);
+    }
+
+private:
+    void put(std::string_view cell, std::size_t at, std::size_t gap, std::size_t fresh_at) {
+        std::size_t from = std::max(at, line_.size() + gap);
+        if (!fresh_ && from + cell.size() > WIDTH) {
+            emit(line_);
+            fresh_ = true;
+            from = fresh_at;
+        }
+        line_.append(from - line_.size(), ' ');
+        line_ += cell;
+        fresh_ = false;
+    }
+    std::string& line_;
+    bool fresh_ = false; // a continuation line with no cell on it yet
+};
+
 void print_row(std::string& line, std::string_view first, std::string_view became, std::string_view defined,
                const std::vector<long long>& uses, const Columns& col) {
-    line = first;
-    put_left(line, became, col.became);
-    put_right(line, defined, col.defined);
-    {
-        bool fresh = false; // a continuation line with no line on it yet
-        bool any = false;   // a line of use on the first line
-        char buf[24];
-        for (const long long n : uses) {
-            const std::string_view text = number_text(n, buf);
-            std::size_t at = fresh ? col.uses : any ? line.size() + 1 : std::max(line.size() + GAP, col.uses);
-            if (!fresh && at + text.size() > WIDTH) {
-                emit(line);
-                line.assign(col.uses, ' ');
-                fresh = true;
-                at = col.uses;
-            }
-            line.append(at - line.size(), ' ');
-            line += text;
-            fresh = false;
-            any = true;
-        }
+    Row row(line, first);
+    row.left(became, col.became);
+    row.right(defined, col.defined);
+    char buf[24];
+    bool any = false; // a line of use already placed: the next follows one blank after it
+    for (const long long n : uses) {
+        const std::string_view text = number_text(n, buf);
+        // After the first, a line of use follows the last one, unless the row
+        // goes on in a continuation line: there it starts the column again.
+        row.left(text, any ? 0 : col.uses, any ? 1 : GAP, col.uses);
+        any = true;
     }
-    emit(line);
 }
 
 } // namespace
@@ -191,11 +204,12 @@ void xref_print() {
     std::string first;
     console().write("\nCross-reference\n");
     for (const Section& s : sections) {
-        line = s.title;
-        put_left(line, s.became, col.became);
-        put_right(line, "defined", col.defined);
-        put_left(line, "used on lines", col.uses);
-        emit(line);
+        {
+            Row heading(line, s.title);
+            heading.left(s.became, col.became);
+            heading.right("defined", col.defined);
+            heading.left("used on lines", col.uses);
+        }
         for (const Entry& e : s.entries) {
             first.clear();
             first.push_back(e.marked ? '*' : ' ');

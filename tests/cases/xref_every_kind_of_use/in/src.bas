@@ -1,0 +1,18 @@
+' Uses of every kind: labels before and after their definition, string and
+' numeric variables, constants in code and in X substitutions, DATA lines.
+#CONSTANT SIDE$ = "U8R8D8L8"
+#CONSTANT START_AT$ = "BM128,96"
+#CONSTANT COUNT = 3
+#CONSTANT NEVER_USED = 99
+ GOSUB DRAW_BOX
+TOP FOR SIDE_NUMBER = 1 TO COUNT
+ READ SHAPE$, SIZE
+ DRAW "XSTART_AT$;XSHAPE$;XSIDE$;"
+ NEXT SIDE_NUMBER
+ IF SIZE < COUNT THEN TOP
+ PRINT "ONCE"; LONELY
+ END
+DRAW_BOX DRAW "XSIDE$;": RETURN
+UNREACHED RETURN
+ DATA "R4", COUNT, "L4", SIZE, "U4", 1
+ DATA TOP

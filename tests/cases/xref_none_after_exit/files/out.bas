@@ -1,0 +1,2 @@
+1 PRINT "RUNS"
+2 GOTO 1
