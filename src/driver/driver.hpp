@@ -25,6 +25,8 @@ extern int OUTPUT_XREF;
 extern unsigned char quiet;
 extern std::string fileoutname;
 extern bool output_named; // an argument beginning with "-o" was given
+extern std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
+extern bool disk_named;             // an argument beginning with "-d" was given
 
 // per-line state
 extern StrVal IN_LINE_S;

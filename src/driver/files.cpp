@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "driver/driver.hpp"
+#include "disk/image.hpp"
 #include "driver/reader.hpp"
 #include "runtime/console.hpp"
 #include "runtime/stop.hpp"
@@ -36,16 +37,6 @@ namespace vpx {
 long long max_lines = 2147483647;
 
 namespace {
-constexpr const char* TRACE_FILE = "bug.bas";
-
-// The usage and file problems, each one line. The first eight stop a run
-// before anything is created or emptied; the others are found during the
-// run or when the files are closed.
-enum class Refusal {
-    USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT, OUTPUT_IS_SOURCE,
-    OUTPUT_IS_TRACE, SOURCE_IS_TRACE, SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED,
-    CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE, CANNOT_WRITE_STDOUT,
-};
 constexpr const char* REFUSAL_TEXT[] = {
     "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
     "volpex: cannot open source file %s: %s\n",
@@ -55,23 +46,40 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: output file %s is the source file %s\n",
     "volpex: output file %s is the trace file %s\n",
     "volpex: source file %s is the trace file %s\n",
+    "volpex: the disk image path after -d is empty\n",
+    "volpex: output name %s does not fit an RS-DOS disk: %s\n",
+    "volpex: cannot use disk image %s: %s\n",
+    "volpex: disk image %s is not a 35-track RS-DOS disk image of 161280 bytes: %s\n",
+    "volpex: disk image %s is damaged: %s\n",
+    "volpex: disk image %s is the source file %s\n",
+    "volpex: disk image %s is the output file %s\n",
+    "volpex: disk image %s is the trace file %s\n",
     "volpex: source file %s holds more than %s, the most read from a pipe or a device\n",
     "volpex: cannot read source file %s: %s\n",
     "volpex: source file %s changed during the run\n",
     "volpex: cannot write output file %s: %s\n",
     "volpex: cannot write trace file %s: %s\n",
+    "volpex: disk image %s has no room for %s\n",
+    "volpex: disk image %s has no free directory entry for %s\n",
+    "volpex: disk image %s changed during the run\n",
+    "volpex: cannot write disk image %s: %s\n",
+    "volpex: %s left unchanged: %s\n",
     "volpex: cannot write standard output: %s\n",
 };
+static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::size_t>(Refusal::COUNT));
 
-// Prints the refusal with its two names (a text uses those it has), on a
-// line of its own; false.
-bool refuse(Refusal what, const char* first = "", const char* second = "") {
+} // namespace
+
+bool refuse(Refusal what, const char* first, const char* second) {
     if (!console().at_line_start()) console().put('\n');
     console().printf(REFUSAL_TEXT[static_cast<int>(what)], first, second);
     return false;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+namespace {
+
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -195,10 +203,9 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
     }
 }
 
-// Finds the folder and the name that the output path stands for, following
-// symbolic links in its last component: `dir` is opened on that folder.
-// Returns 0 or the reason it failed.
-int resolve_output(const std::string& path, int& dir, std::string& name) {
+} // namespace
+
+int resolve_path(const std::string& path, int& dir, std::string& name) {
     std::string folder, link = path;
     int base = AT_FDCWD;
     dir = -1;
@@ -229,6 +236,8 @@ int resolve_output(const std::string& path, int& dir, std::string& name) {
     }
     return ELOOP;
 }
+
+namespace {
 
 // The new file of a REPLACE run, in the output's folder; 0 or the reason.
 int create_new_output() {
@@ -329,7 +338,7 @@ bool prepare_output() {
         if (!S_ISREG(output_stat.st_mode) || output_stat.st_nlink != 1) return write_in_place(fd);
     }
 
-    const int why = resolve_output(fileoutname, output_dir, output_name);
+    const int why = resolve_path(fileoutname, output_dir, output_name);
     if (why != 0) {
         if (fd >= 0) ::close(fd);
         return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(why));
@@ -381,6 +390,14 @@ int trace_fd = -1;
 
 } // namespace
 
+bool is_source_file(const struct stat& st) { return same_file(st, source_stat); }
+bool is_old_output(const struct stat& st) { return output_existed && same_file(st, output_stat); }
+bool is_new_output_at(const struct stat& folder, const std::string& name) {
+    struct stat dir {};
+    return output_mode == OutputMode::REPLACE && !output_existed && name == output_name &&
+           fstat(output_dir, &dir) == 0 && same_file(dir, folder);
+}
+
 void prepare_process() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -416,7 +433,7 @@ bool open_files() {
     struct stat trace_stat {};
     if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
         return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
-    if (!prepare_output()) {
+    if (!prepare_output() || (disk_named && !disk_prepare())) {
         close_fd(old_output_fd);
         return false;
     }
@@ -499,6 +516,8 @@ bool open_trace_file() {
         reason = "is the source file";
     } else if (output_existed && same_file(st, output_stat)) {
         reason = "is the output file";
+    } else if (disk_image_is(st)) {
+        reason = "is the disk image";
     } else if (::ftruncate(fd, 0) != 0) {
         why = errno;
     } else {
@@ -513,7 +532,7 @@ bool open_trace_file() {
     return false;
 }
 
-int close_all_files(int status) {
+int close_all_files(int status, bool completed) {
     close_source();
     // The output is put in place unless the run stopped on a file problem.
     file_o().flush();
@@ -537,6 +556,9 @@ int close_all_files(int status) {
     close_fd(output_fd);
     close_fd(output_dir);
     output_mode = OutputMode::NONE;
+    // The disk image after the output: only a whole run without errors, whose
+    // output is in place, goes onto it.
+    status = disk_finish(status, completed);
 
     bug().close();
     if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, std::strerror(bug().error()));

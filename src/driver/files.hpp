@@ -4,8 +4,44 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <sys/stat.h>
 
 namespace vpx {
+
+// The usage and file problems, each one line that begins "volpex: ". Those up
+// to SOURCE_IS_TRACE, and those of the disk image up to IMAGE_IS_TRACE, stop
+// a run before anything is created or emptied; the others are found during
+// the run or when the files are closed. Their texts are in files.cpp.
+enum class Refusal {
+    USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT, OUTPUT_IS_SOURCE,
+    OUTPUT_IS_TRACE, SOURCE_IS_TRACE,
+    EMPTY_IMAGE, NAME_DOES_NOT_FIT, CANNOT_USE_IMAGE, NOT_AN_IMAGE, IMAGE_DAMAGED, IMAGE_IS_SOURCE,
+    IMAGE_IS_OUTPUT, IMAGE_IS_TRACE,
+    SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED, CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE,
+    IMAGE_FULL, IMAGE_DIRECTORY_FULL, IMAGE_CHANGED, CANNOT_WRITE_IMAGE, IMAGE_LEFT_UNCHANGED,
+    CANNOT_WRITE_STDOUT,
+    COUNT
+};
+// Prints the refusal with its two names (a text uses those it has), on a
+// line of its own; false.
+bool refuse(Refusal what, const char* first = "", const char* second = "");
+
+inline constexpr const char* TRACE_FILE = "bug.bas";
+
+bool same_file(const struct stat& a, const struct stat& b);
+
+// Finds the folder and the name that a path stands for, following symbolic
+// links in its last component: `dir` is opened on that folder (O_PATH).
+// Returns 0 or the reason it failed.
+int resolve_path(const std::string& path, int& dir, std::string& name);
+
+// Whether a file is the source; the output as it stood at start (when it
+// existed); whether a new output is to be made as `name` in the folder
+// `folder` (when no output existed).
+bool is_source_file(const struct stat& st);
+bool is_old_output(const struct stat& st);
+bool is_new_output_at(const struct stat& folder, const std::string& name);
 
 // The checks of the command line and the files, then the source opened and
 // the output prepared; false after a refusal, already reported.
@@ -33,7 +69,8 @@ bool open_trace_file();
 // Every file finished: the output put in place unless the run stopped on a
 // file problem (status 2), the trace closed, write errors reported (status
 // 2), standard output checked. Returns the run's exit status.
-int close_all_files(int status);
+// `completed`: the run went to its normal end (no fatal stop, no "exit").
+int close_all_files(int status, bool completed);
 
 // The most lines a source may have; lowered only by tests.
 extern long long max_lines;

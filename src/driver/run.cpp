@@ -1,5 +1,6 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
+#include "disk/image.hpp"
 #include "driver/driver.hpp"
 #include "driver/files.hpp"
 #include "driver/points.hpp"
@@ -46,6 +47,7 @@ void reset_all() {
     reset_frames();
     reset_trace();
     reset_xref();
+    reset_disk();
 }
 
 int run_volpex(int argc, const char* const* argv, int console_fd) {
@@ -55,6 +57,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     arg_vector = argv;
 
     int status;
+    bool completed = false;
     try {
         Point p = Point::VPX_START;
         for (;;) {
@@ -68,10 +71,11 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
             break;
         }
         status = run_status;
+        completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
     }
-    return close_all_files(status);
+    return close_all_files(status, completed);
 }
 
 } // namespace vpx

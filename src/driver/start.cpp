@@ -19,6 +19,8 @@ int arg_count = 0;
 const char* const* arg_vector = nullptr;
 
 bool output_named = false;
+std::string disk_image_name;
+bool disk_named = false;
 
 void parse(int argc, const char* const* argv) {
     for (int i = 2; i < argc; ++i) {
@@ -29,6 +31,10 @@ void parse(int argc, const char* const* argv) {
         if (a[0] == '-' && a[1] == 'o') {
             fileoutname = a + 2;
             output_named = true;
+        }
+        if (a[0] == '-' && a[1] == 'd') {
+            disk_image_name = a + 2;
+            disk_named = true;
         }
     }
 }
@@ -88,6 +94,8 @@ void reset_start() {
     quiet = 0;
     fileoutname.clear();
     output_named = false;
+    disk_image_name.clear();
+    disk_named = false;
 }
 
 } // namespace vpx

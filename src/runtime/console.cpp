@@ -2,6 +2,7 @@
 
 #include "runtime/strval.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,11 @@ bool Writer::at_line_start() const { return (used_ > 0 ? buf_[used_ - 1] : last_
 
 void Writer::flush() {
     if (used_ > 0) last_ = buf_[used_ - 1];
+    if (sink_ != nullptr && used_ > 0) {
+        const std::size_t room = sink_limit_ - std::min(sink_limit_, sink_->size());
+        sink_->append(buf_, std::min(room, used_));
+        copied_ += used_;
+    }
     std::size_t done = 0;
     // After a failed write nothing more is written: the first failure is
     // what is reported.

@@ -2,6 +2,7 @@
 // Text mode is done here: a writer in CR LF mode writes every "\n" as CR LF.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vpx {
@@ -23,6 +24,14 @@ public:
     bool at_line_start() const;
     // The first write or close that failed: its errno, else 0.
     int error() const { return error_; }
+    // Everything flushed from now on is also copied to `sink`, its first
+    // `limit` bytes; copied() counts all of it. nullptr stops the copy.
+    void copy_to(std::string* sink, std::size_t limit) {
+        sink_ = sink;
+        sink_limit_ = limit;
+        copied_ = 0;
+    }
+    std::size_t copied() const { return copied_; }
 
     void write(std::string_view text) {
         if (crlf_) { write_crlf(text); return; }
@@ -70,6 +79,9 @@ private:
     bool crlf_;
     int error_ = 0;
     char last_ = '\n'; // the last byte of what was flushed
+    std::string* sink_ = nullptr;
+    std::size_t sink_limit_ = 0;
+    std::size_t copied_ = 0;
 };
 
 Writer& console();  // standard output, plain LF

@@ -1,0 +1,238 @@
+// The disk image file. It is read and checked whole at start; the program
+// goes onto a copy in memory at the end, and the copy is written to a new
+// file in the image's folder and renamed over the image, so that the image
+// is never left half-written and every other file on it keeps its bytes.
+#include "disk/image.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "disk/rsdos.hpp"
+#include "driver/driver.hpp"
+#include "driver/files.hpp"
+#include "runtime/console.hpp"
+#include "runtime/stop.hpp"
+
+namespace vpx {
+
+namespace {
+
+bool prepared = false;
+int image_dir = -1;          // the folder of the image
+std::string image_name;      // its name there
+bool image_existed = false;
+struct stat image_stat {};
+std::vector<unsigned char> image; // as read at start, or an empty disk
+char disk_name[DISK_NAME];
+std::string program;         // the output file as written, CR LF line ends
+
+const char* image_path() { return disk_image_name.c_str(); }
+
+bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_IMAGE, image_path(), why); }
+
+void close_dir() {
+    if (image_dir >= 0) ::close(image_dir);
+    image_dir = -1;
+}
+
+// The image as it stood at start, read whole; false after a refusal.
+bool read_image(const struct stat& st) {
+    if (st.st_size != static_cast<off_t>(DISK_SIZE)) {
+        const std::string size = "it has " + std::to_string(st.st_size) + " bytes";
+        return refuse(Refusal::NOT_AN_IMAGE, image_path(), size.c_str());
+    }
+    const int fd = ::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return cannot_use(std::strerror(errno));
+    image.assign(DISK_SIZE, 0);
+    std::size_t done = 0;
+    int failed = 0;
+    while (done < DISK_SIZE) {
+        const ssize_t n = ::read(fd, image.data() + done, DISK_SIZE - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = errno;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    struct stat opened {};
+    const bool same = fstat(fd, &opened) == 0 && same_file(opened, st);
+    ::close(fd);
+    if (failed != 0) return cannot_use(std::strerror(failed));
+    if (done != DISK_SIZE || !same) return cannot_use("it changed while it was read");
+    return true;
+}
+
+// Whether the image's name still stands for what was checked at start.
+bool image_as_checked() {
+    struct stat now {};
+    if (fstatat(image_dir, image_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !image_existed;
+    return image_existed && same_file(now, image_stat) && now.st_size == image_stat.st_size &&
+           now.st_mtim.tv_sec == image_stat.st_mtim.tv_sec && now.st_mtim.tv_nsec == image_stat.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == image_stat.st_ctim.tv_sec && now.st_ctim.tv_nsec == image_stat.st_ctim.tv_nsec;
+}
+
+// Writes the new image beside the old one and puts it in its place; 0 or
+// the reason. A new image only takes a free name.
+int replace_image(const std::vector<unsigned char>& bytes) {
+    const mode_t mode = image_existed ? (image_stat.st_mode & 07777) : 0666;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = "." + image_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::openat(image_dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return errno;
+    int why = 0;
+    std::size_t done = 0;
+    while (done < bytes.size() && why == 0) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = errno;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (why == 0 && image_existed) {
+        // The new image keeps the old one's permission bits and, where this
+        // user may give it, its owner.
+        (void)::fchmod(fd, mode);
+        struct stat mine {};
+        if (fstat(fd, &mine) == 0 && (mine.st_uid != image_stat.st_uid || mine.st_gid != image_stat.st_gid))
+            (void)::fchown(fd, image_stat.st_uid, image_stat.st_gid);
+    }
+    if (why == 0 && ::fsync(fd) != 0) why = errno;
+    if (::close(fd) != 0 && why == 0) why = errno;
+    if (why == 0 && !image_as_checked()) why = EEXIST;
+    if (why == 0) {
+        if (image_existed) {
+            if (::renameat(image_dir, temp.c_str(), image_dir, image_name.c_str()) == 0) return 0;
+        } else if (::linkat(image_dir, temp.c_str(), image_dir, image_name.c_str(), 0) == 0) {
+            ::unlinkat(image_dir, temp.c_str(), 0);
+            return 0;
+        }
+        why = errno;
+    }
+    ::unlinkat(image_dir, temp.c_str(), 0);
+    return why;
+}
+
+} // namespace
+
+bool disk_prepare() {
+    const char* path = image_path();
+    if (disk_image_name.empty()) return refuse(Refusal::EMPTY_IMAGE);
+    const std::size_t slash = fileoutname.rfind('/');
+    const std::string host = slash == std::string::npos ? fileoutname : fileoutname.substr(slash + 1);
+    if (!disk_file_name(host, disk_name))
+        return refuse(Refusal::NAME_DOES_NOT_FIT, host.c_str(),
+                      "1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @");
+
+    if (const int why = resolve_path(disk_image_name, image_dir, image_name); why != 0) return cannot_use(std::strerror(why));
+    struct stat st {};
+    if (fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        image_existed = true;
+        if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
+        struct stat trace {};
+        if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, arg_vector[1]);
+        if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
+        if (stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
+            return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
+        if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
+        // No write bit at all is read-only for every user, the owner too.
+        if ((st.st_mode & 0222) == 0 || ::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
+            return cannot_use(errno == EROFS ? std::strerror(EROFS) : "it is read-only");
+        if (!read_image(st)) return false;
+        if (const std::string damage = disk_damage(image.data()); !damage.empty())
+            return refuse(Refusal::IMAGE_DAMAGED, path, damage.c_str());
+        image_stat = st;
+    } else if (errno != ENOENT) {
+        return cannot_use(std::strerror(errno));
+    } else {
+        // A new image must not be made under the name of a new output or
+        // of the trace file: decided by the folder and the name.
+        struct stat folder {}, here {};
+        if (fstat(image_dir, &folder) == 0) {
+            if (is_new_output_at(folder, image_name))
+                return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
+            if (image_name == TRACE_FILE && stat(".", &here) == 0 && same_file(folder, here))
+                return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
+        }
+        image.assign(DISK_SIZE, 0);
+        disk_format(image.data());
+    }
+    // The new image is made in the image's folder.
+    if (::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(std::strerror(errno));
+    file_o().copy_to(&program, 2 * DISK_SIZE);
+    prepared = true;
+    return true;
+}
+
+bool disk_image_is(const struct stat& st) { return prepared && image_existed && same_file(st, image_stat); }
+
+int disk_finish(int status, bool completed) {
+    if (!prepared) {
+        close_dir();
+        return status;
+    }
+    prepared = false;
+    const bool whole = file_o().copied() == program.size(); // nothing past the copy's limit
+    file_o().copy_to(nullptr, 0);
+    const char* path = image_path();
+    const char* unchanged = !completed                 ? "the run was cut short"
+                            : status == STATUS_FAILED ? "the translation has errors"
+                            : status != STATUS_OK     ? "the output file was not written"
+                                                      : nullptr;
+    if (unchanged != nullptr) {
+        refuse(Refusal::IMAGE_LEFT_UNCHANGED, path, unchanged);
+        close_dir();
+        return status;
+    }
+
+    // On the disk a line ends in CR alone.
+    std::string data;
+    data.reserve(program.size());
+    for (std::size_t i = 0; i < program.size(); ++i)
+        if (!(program[i] == '\n' && i > 0 && program[i - 1] == '\r')) data += program[i];
+    const std::string file = disk_name_text(disk_name);
+
+    int why = 0;
+    if (!image_as_checked()) {
+        refuse(Refusal::IMAGE_CHANGED, path);
+        why = -1;
+    } else {
+        std::vector<unsigned char> next = image;
+        const DiskPut put = whole ? disk_put(next.data(), disk_name, data) : DiskPut{};
+        if (!put.done) {
+            std::string text = file;
+            if (put.no_entry) {
+                text += ": all 72 are used";
+                refuse(Refusal::IMAGE_DIRECTORY_FULL, path, text.c_str());
+            } else {
+                text += whole ? ": it needs " + std::to_string(put.needed) + " granules, " +
+                                    std::to_string(put.free) + " are free"
+                              : ": it needs more than the 68 granules of a disk";
+                refuse(Refusal::IMAGE_FULL, path, text.c_str());
+            }
+            why = -1;
+        } else if ((why = replace_image(next)) != 0) {
+            refuse(Refusal::CANNOT_WRITE_IMAGE, path, std::strerror(why));
+        }
+    }
+    close_dir();
+    return why == 0 ? status : STATUS_USAGE;
+}
+
+void reset_disk() {
+    prepared = false;
+    close_dir();
+    image_name.clear();
+    image_existed = false;
+    image_stat = {};
+    image.clear();
+    program.clear();
+    file_o().copy_to(nullptr, 0);
+}
+
+} // namespace vpx
