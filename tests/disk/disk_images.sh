@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# disk_images.sh VOLPEX SOURCE_DIR
+#
+# volpex -dIMAGE against MAME's imgtool, the independent reader and writer
+# of RS-DOS disk images:
+#   - a new image is byte for byte what `imgtool create` and `imgtool put`
+#     of the same output make; `imgtool dir` lists a BASIC ASCII file and
+#     `imgtool get` gives the output with CR line ends;
+#   - on an image imgtool made with other files, each of them reads back
+#     byte-identical, the program reads back as imgtool's own put of it,
+#     and a second run replaces it without losing space;
+#   - a link to an image is followed, and stays a link;
+#   - a full disk, a run with errors, a fatal stop and "exit" leave the
+#     image byte-identical, each with its line and status;
+#   - every start-up refusal leaves every file byte-identical and makes none;
+#   - the README's commands for it run as they stand.
+set -uo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: disk_images.sh VOLPEX SOURCE_DIR" >&2
+  exit 2
+fi
+volpex="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+root="$(cd "$2" && pwd)"
+command -v imgtool >/dev/null || { echo "imgtool not found (apt-get install mame-tools)"; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+ok() { echo "ok   $*"; }
+
+it() { imgtool "$@" > /dev/null 2>&1; }
+# imgtool's put as the README shows it: the ascii filter makes CR line ends.
+put() { imgtool put coco_jvc_rsdos "$1" "$2" "$3" --filter=ascii --ftype=basic --ascii=ascii > /dev/null 2>&1; }
+# The directory line of a file in `imgtool dir`: name, size, type, A/B.
+dir_line() { imgtool dir coco_jvc_rsdos "$1" 2>/dev/null | awk -v f="$2" '$1 == f { print $1, $2, $3, $4 }'; }
+free_bytes() { imgtool dir coco_jvc_rsdos "$1" 2>/dev/null | sed -n 's/.* \([0-9]*\) bytes free.*/\1/p'; }
+snapshot() { find . -type f -print0 | sort -z | xargs -0 sha256sum; find . | sort; }
+cr_of() { tr -d '\n' < "$1"; } # the output's CR LF as CR
+
+cp "$root/examples/demo.bas" demo.bas
+cp "$root/examples/menu_game.bas" menu.bas
+
+# --- a new image ---------------------------------------------------------------
+"$volpex" demo.bas -oDEMO.BAS -dnew.dsk > run.txt
+status=$?
+it create coco_jvc_rsdos ref.dsk
+put ref.dsk DEMO.BAS DEMO.BAS
+it get coco_jvc_rsdos new.dsk DEMO.BAS got.bas
+if [[ $status -ne 0 ]]; then fail "new image: status $status: $(cat run.txt)"
+elif ! cmp -s new.dsk ref.dsk; then fail "new image: not the bytes of imgtool create and put"
+elif [[ $(dir_line new.dsk DEMO.BAS) != "DEMO.BAS $(cr_of DEMO.BAS | wc -c) 0 A" ]]; then
+  fail "new image: imgtool dir shows '$(dir_line new.dsk DEMO.BAS)'"
+elif ! cmp -s got.bas <(cr_of DEMO.BAS); then fail "new image: imgtool get differs from the output"
+else ok "new image"; fi
+
+# --- an image with other files -------------------------------------------------
+head -c 5000 /dev/urandom | base64 > big.txt
+printf 'A TEXT\r' > note.txt
+head -c 9000 /dev/urandom > tool.bin
+it create coco_jvc_rsdos disk.dsk
+it put coco_jvc_rsdos disk.dsk big.txt BIG.TXT --ftype=data
+it put coco_jvc_rsdos disk.dsk note.txt NOTE.TXT --ftype=data --ascii=ascii
+it put coco_jvc_rsdos disk.dsk note.txt GONE.DAT
+it del coco_jvc_rsdos disk.dsk GONE.DAT    # a deleted entry before the free ones
+it put coco_jvc_rsdos disk.dsk tool.bin TOOL.BIN --ftype=binary # granules after it
+free_before=$(free_bytes disk.dsk)
+check_others() { # IMAGE WHAT
+  local f
+  for f in BIG.TXT NOTE.TXT TOOL.BIN; do
+    rm -f back
+    it get coco_jvc_rsdos "$1" "$f" back
+    case $f in BIG.TXT) want=big.txt ;; NOTE.TXT) want=note.txt ;; TOOL.BIN) want=tool.bin ;; esac
+    cmp -s back "$want" || fail "$2: $f does not read back byte-identical"
+  done
+}
+"$volpex" demo.bas -oguess.bas -ddisk.dsk > run.txt
+status=$?
+cp disk.dsk after_first.dsk
+check_others disk.dsk "other files"
+cp disk.dsk imgtool.dsk
+put imgtool.dsk guess.bas GUESS.BAS
+rm -f mine theirs
+it get coco_jvc_rsdos disk.dsk GUESS.BAS mine
+it get coco_jvc_rsdos imgtool.dsk GUESS.BAS theirs
+if [[ $status -ne 0 ]]; then fail "other files: status $status: $(cat run.txt)"
+elif ! cmp -s mine theirs || [[ $(dir_line disk.dsk GUESS.BAS) != "$(dir_line imgtool.dsk GUESS.BAS)" ]]; then
+  fail "other files: GUESS.BAS differs from imgtool's put of it"
+else ok "other files"; fi
+# The second run: a larger program in its place, and the space of the first freed.
+"$volpex" menu.bas -oguess.bas -ddisk.dsk > run.txt
+status=$?
+check_others disk.dsk "second run"
+rm -f mine
+it get coco_jvc_rsdos disk.dsk GUESS.BAS mine
+granules=$(( ( $(cr_of guess.bas | wc -c) + 2303 ) / 2304 ))
+if [[ $status -ne 0 ]]; then fail "second run: status $status: $(cat run.txt)"
+elif ! cmp -s mine <(cr_of guess.bas); then fail "second run: GUESS.BAS is not the new program"
+elif [[ $(imgtool dir coco_jvc_rsdos disk.dsk | grep -c GUESS.BAS) -ne 1 ]]; then fail "second run: two GUESS.BAS"
+elif [[ $(free_bytes disk.dsk) -ne $(( free_before - granules * 2304 )) ]]; then
+  fail "second run: $(free_bytes disk.dsk) bytes free, not $(( free_before - granules * 2304 ))"
+else ok "second run replaces the program"; fi
+
+# --- a link to an image ----------------------------------------------------------
+mkdir -p store
+it create coco_jvc_rsdos store/real.dsk
+ln -s store/real.dsk link.dsk
+"$volpex" demo.bas -oDEMO.BAS -dlink.dsk > run.txt
+if [[ ! -L link.dsk ]]; then fail "link: the link was replaced"
+elif [[ $(dir_line store/real.dsk DEMO.BAS) != DEMO.BAS* ]]; then fail "link: the image it points to lacks DEMO.BAS"
+else ok "link to an image"; fi
+
+# --- images left unchanged after the run -------------------------------------
+after_run() { # WHAT STATUS LINE SOURCE_TEXT [IMAGE]
+  local what=$1 want_status=$2 line=$3 image=${5:-disk.dsk}
+  printf '%s' "$4" > run.bas
+  cp "$image" before.dsk
+  "$volpex" run.bas -oRUN.BAS "-d$image" > run.txt
+  local status=$?
+  if [[ $status -ne $want_status ]]; then fail "$what: status $status, not $want_status"
+  elif ! cmp -s "$image" before.dsk; then fail "$what: the image changed"
+  elif [[ $(tail -n 1 run.txt) != "$line" ]]; then fail "$what: last line '$(tail -n 1 run.txt)'"
+  else ok "$what"; fi
+}
+after_run "errors" 1 "volpex: disk.dsk left unchanged: the translation has errors" $' PRINT "OPEN\n'
+after_run "fatal stop" 1 "volpex: disk.dsk left unchanged: the run was cut short" \
+  "$(for i in $(seq 101); do echo "L$i"; done)"
+after_run "exit" 0 "volpex: disk.dsk left unchanged: the run was cut short" $' PRINT 1\nexit\n PRINT 2\n'
+it create coco_jvc_rsdos full.dsk
+head -c $(( 68 * 2304 )) /dev/zero > filler
+it put coco_jvc_rsdos full.dsk filler FILLER.DAT
+after_run "full disk" 2 "volpex: disk image full.dsk has no room for RUN.BAS: it needs 1 granules, 0 are free" \
+  $' PRINT 1\n' full.dsk
+
+# --- refusals at start -----------------------------------------------------------
+# In a folder of their own, so that what volpex prints is kept outside it.
+mkdir refusals && cp disk.dsk refusals/ && cd refusals || exit 1
+refused() { # WHAT LINE ARGS...
+  local what=$1 line=$2
+  shift 2
+  snapshot > ../snap
+  "$volpex" "$@" > ../run.txt
+  local status=$?
+  if [[ $status -ne 2 ]]; then fail "$what: status $status: $(cat ../run.txt)"
+  elif [[ $(cat ../run.txt) != "$line" ]]; then fail "$what: printed '$(cat ../run.txt)'"
+  elif ! diff -q ../snap <(snapshot) > /dev/null; then fail "$what: a file changed or was made"
+  else ok "refused: $what"; fi
+}
+printf ' PRINT 1\n' > src.bas
+head -c 1000 /dev/zero > short.dsk
+: > empty.dsk
+cp disk.dsk linked.dsk && ln linked.dsk second.dsk
+cp disk.dsk readonly.dsk && chmod 444 readonly.dsk
+# A loop in BIG.TXT's granules: its first granule points to itself.
+cp disk.dsk damaged.dsk
+first=$(od -An -tu1 -j $(( (17 * 18 + 2) * 256 + 13 )) -N1 damaged.dsk | tr -d ' ')
+printf "\\$(printf '%03o' "$first")" | dd of=damaged.dsk bs=1 seek=$(( (17 * 18 + 1) * 256 + first )) conv=notrunc 2>/dev/null
+refused "empty path" "volpex: the disk image path after -d is empty" src.bas -oOUT.BAS -d
+refused "short image" \
+  "volpex: disk image short.dsk is not a 35-track RS-DOS disk image of 161280 bytes: it has 1000 bytes" \
+  src.bas -oOUT.BAS -dshort.dsk
+refused "empty image" \
+  "volpex: disk image empty.dsk is not a 35-track RS-DOS disk image of 161280 bytes: it has 0 bytes" \
+  src.bas -oOUT.BAS -dempty.dsk
+refused "damaged image" "volpex: disk image damaged.dsk is damaged: the granules of BIG.TXT run in a loop at granule $first" \
+  src.bas -oOUT.BAS -ddamaged.dsk
+refused "image is the source" "volpex: disk image src.bas is the source file src.bas" src.bas -oOUT.BAS -dsrc.bas
+cp disk.dsk OLD.BAS
+refused "image is the output" "volpex: disk image OLD.BAS is the output file OLD.BAS" src.bas -oOLD.BAS -dOLD.BAS
+refused "new image is the new output" "volpex: disk image ./NEW.BAS is the output file NEW.BAS" \
+  src.bas -oNEW.BAS -d./NEW.BAS
+refused "new image is bug.bas" "volpex: disk image bug.bas is the trace file bug.bas" src.bas -oOUT.BAS -dbug.bas
+refused "hard links" \
+  "volpex: cannot use disk image linked.dsk: it has more than one hard link, and the others would keep the old disk" \
+  src.bas -oOUT.BAS -dlinked.dsk
+refused "read-only" "volpex: cannot use disk image readonly.dsk: it is read-only" src.bas -oOUT.BAS -dreadonly.dsk
+refused "folder missing" "volpex: cannot use disk image nowhere/new.dsk: No such file or directory" \
+  src.bas -oOUT.BAS -dnowhere/new.dsk
+refused "name too long" \
+  "volpex: output name guessing1.bas does not fit an RS-DOS disk: 1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @" \
+  src.bas -oguessing1.bas -ddisk.dsk
+refused "name with a blank" \
+  "volpex: output name my game.bas does not fit an RS-DOS disk: 1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @" \
+  src.bas "-omy game.bas" -ddisk.dsk
+
+cd .. || exit 1
+
+# --- the README's commands ------------------------------------------------------
+# Each sh block of "Onto a CoCo" runs in a folder of its own, with guess.bas
+# there and volpex on the PATH; each must leave GUESS.BAS on GAMES.DSK.
+mkdir bin && ln -s "$volpex" bin/volpex
+awk '/^## Onto a CoCo/ { on = 1; next } /^## / { on = 0 }
+     on && /^```sh/ { n++; inblock = 1; next } inblock && /^```/ { inblock = 0; next }
+     inblock { sub(/ +#.*/, ""); print > ("block" n ".sh") }' "$root/README.md"
+blocks=0
+for block in block*.sh; do
+  [[ -f $block ]] || break
+  blocks=$((blocks + 1))
+  mkdir "run_$block" && cp demo.bas "run_$block/guess.bas"
+  if ! (cd "run_$block" && PATH="$work/bin:$PATH" bash -e "../$block" > out.txt 2>&1); then
+    fail "README block $blocks: $(tr '\n' ' ' < "$block"): $(cat "run_$block/out.txt")"
+    continue
+  fi
+  rm -f back
+  it get coco_jvc_rsdos "run_$block/GAMES.DSK" GUESS.BAS back
+  "$volpex" demo.bas -oexpected.bas > /dev/null
+  if cmp -s back <(cr_of expected.bas); then ok "README block $blocks"; else fail "README block $blocks: no GUESS.BAS"; fi
+done
+[[ $blocks -ge 2 ]] || fail "README: $blocks sh blocks in Onto a CoCo, not 2"
+
+if [[ $failures -gt 0 ]]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all disk image checks passed"
