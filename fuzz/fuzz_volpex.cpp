@@ -1,6 +1,8 @@
 // libFuzzer target: one whole translation in-process per input. The first
-// byte chooses the switches (-l, -q, -x); the rest is the source, whose
-// control lines may switch tracing on. Each input is translated twice, by the
+// byte chooses the switches (-l, -q, -x, -d); the rest is the source, whose
+// control lines may switch tracing on. With -d the run finds an existing
+// disk image whose allocation table and directory are the source's first
+// bytes, so that damaged images are tried too. Each input is translated twice, by the
 // straight-code paths and by the literal statement-by-statement paths, and
 // everything the two runs leave must be the same.
 #include <cstddef>
@@ -55,11 +57,22 @@ std::string read_file(const char* path) {
 
 struct Outcome {
     int status;
-    std::string console, output, trace;
+    std::string console, output, trace, image;
     int depth;
     std::vector<std::pair<int, int>> slots;
     bool operator==(const Outcome&) const = default;
 };
+
+// An empty disk whose track 17, sectors 2-11 (allocation table and
+// directory) hold the first bytes given.
+void write_image(const std::uint8_t* bytes, std::size_t size) {
+    std::string disk(161280, '\xff');
+    const std::size_t at = (17 * 18 + 1) * 256;
+    for (std::size_t i = 0; i < size && i < 10 * 256; ++i) disk[at + i] = static_cast<char>(bytes[i]);
+    const int fd = ::open("img.dsk", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, disk.data(), disk.size()) != static_cast<ssize_t>(disk.size())) std::abort();
+    ::close(fd);
+}
 
 Outcome translate(const std::vector<const char*>& argv, bool literal) {
     vpx::literal_paths = literal;
@@ -71,12 +84,14 @@ Outcome translate(const std::vector<const char*>& argv, bool literal) {
     ::close(console);
     o.output = read_file("out.bas");
     o.trace = read_file("bug.bas");
+    o.image = read_file("img.dsk");
     o.depth = vpx::frame_depth();
     for (int i = 1; i <= vpx::frames.capacity; ++i)
         o.slots.emplace_back(vpx::frame_slot(i).marker, vpx::frame_slot(i).resume);
     while (!o.slots.empty() && o.slots.back() == std::pair<int, int>{0, 0}) o.slots.pop_back();
     ::unlink("out.bas");
     ::unlink("bug.bas");
+    ::unlink("img.dsk");
     return o;
 }
 } // namespace
@@ -101,15 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (switches & 2) argv.push_back("-q");
     if (switches & 4) argv.push_back("-x");
     argv.push_back("-oout.bas");
+    const bool disk = (switches & 8) != 0;
+    if (disk) argv.push_back("-dimg.dsk");
     argv.push_back(nullptr);
 
+    if (disk) write_image(source, source_size);
     const Outcome straight = translate(argv, false);
+    if (disk) write_image(source, source_size);
     const Outcome literal = translate(argv, true);
     if (straight.status < 0 || straight.status > 2) std::abort();
     if (!(straight == literal)) {
-        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d frames %d\n",
+        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d image %d frames %d\n",
                      straight.status, literal.status, straight.console == literal.console,
                      straight.output == literal.output, straight.trace == literal.trace,
+                     straight.image == literal.image,
                      straight.depth == literal.depth && straight.slots == literal.slots);
         std::abort();
     }
