@@ -134,6 +134,42 @@ it put coco_jvc_rsdos full.dsk filler FILLER.DAT
 after_run "full disk" 2 "volpex: disk image full.dsk has no room for RUN.BAS: it needs 1 granules, 0 are free" \
   $' PRINT 1\n' full.dsk
 
+# --- killed runs ------------------------------------------------------------------
+# Killed at any write, at the sync, or at any link or rename, a run leaves the
+# old image or the whole new one; only a kill right before the last rename may
+# leave the new image behind under a name of its own.
+if command -v strace > /dev/null; then
+  mkdir killed && cd killed || exit 1
+  printf ' PRINT "KILLED"\n' > k.bas
+  cp ../disk.dsk old.dsk
+  cp old.dsk k.dsk && "$volpex" k.bas -oK.BAS -dk.dsk > /dev/null && cp k.dsk new.dsk
+  bad=0 olds=0 news=0
+  faults=$(for n in $(seq 1 12); do echo "write $n"; done; echo "fsync 1";
+           for n in 1 2 3 4; do echo "linkat,renameat,renameat2 $n"; done)
+  while read -r calls n; do
+    rm -f k.dsk K.BAS .k.dsk.volpex-* .K.BAS.volpex-*
+    cp old.dsk k.dsk
+    (strace -f -qq -o /dev/null -e "inject=$calls:signal=KILL:when=$n" "$volpex" k.bas -oK.BAS -dk.dsk; :) \
+      > /dev/null 2>&1
+    if cmp -s k.dsk old.dsk; then olds=$((olds + 1)); elif cmp -s k.dsk new.dsk; then news=$((news + 1)); fi
+    if ! cmp -s k.dsk old.dsk && ! cmp -s k.dsk new.dsk; then
+      fail "killed at $calls #$n: the image is neither the old one nor the whole new one"; bad=1
+    fi
+    for left in .k.dsk.volpex-*; do
+      [[ -e $left ]] || continue
+      if [[ $calls == write || $calls == fsync ]] || ! cmp -s "$left" new.dsk; then
+        fail "killed at $calls #$n: left $left"; bad=1
+      fi
+    done
+  done <<< "$faults"
+  # Some kills come before the image is in place, some after.
+  [[ $olds -gt 0 && $news -gt 0 ]] || { fail "killed runs: $olds left the old image, $news the new one"; bad=1; }
+  [[ $bad -eq 0 ]] && ok "killed runs ($olds old, $news new)"
+  cd .. || exit 1
+else
+  echo "skip killed runs: strace not found"
+fi
+
 # --- refusals at start -----------------------------------------------------------
 # In a folder of their own, so that what volpex prints is kept outside it.
 mkdir refusals && cp disk.dsk refusals/ && cd refusals || exit 1
