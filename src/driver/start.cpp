@@ -39,7 +39,34 @@ void parse(int argc, const char* const* argv) {
     }
 }
 
+namespace {
+// "--help" and "--version" alone on the command line: no source can mean
+// either, so they answer and end the run with status 0.
+constexpr const char* HELP =
+    "usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT [-dIMAGE]\n"
+    "  SOURCE     the program to translate: always the first argument\n"
+    "  -l         list every source line with its number during pass 1\n"
+    "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
+    "  -q         quiet: no title, pass lines or summary (messages still show)\n"
+    "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
+    "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
+    "  --help     this text; --version: the version\n";
+
+void answer_alone() {
+    if (arg_count != 2) return;
+    if (std::strcmp(arg_vector[1], "--help") == 0) {
+        console().write(HELP);
+        stop_run(STATUS_OK);
+    }
+    if (std::strcmp(arg_vector[1], "--version") == 0) {
+        console().write("volpex " VOLPEX_VERSION "\n");
+        stop_run(STATUS_OK);
+    }
+}
+} // namespace
+
 Point VPX_START() {
+    answer_alone();
     ST(566);
     ST(567);
     ST(568);
