@@ -7,14 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "disk/rsdos.hpp"
 #include "driver/driver.hpp"
 #include "driver/files.hpp"
+#include "platform/platform.hpp"
 #include "runtime/console.hpp"
 #include "runtime/stop.hpp"
 
@@ -26,7 +25,7 @@ bool prepared = false;
 int image_dir = -1;          // the folder of the image
 std::string image_name;      // its name there
 bool image_existed = false;
-struct stat image_stat {};
+FileStat image_stat {};
 std::vector<unsigned char> image; // as read at start, or an empty disk
 char disk_name[DISK_NAME];
 std::string program;         // the output file as written, CR LF line ends
@@ -41,13 +40,13 @@ void close_dir() {
 }
 
 // The image as it stood at start, read whole; false after a refusal.
-bool read_image(const struct stat& st) {
+bool read_image(const FileStat& st) {
     if (st.st_size != static_cast<off_t>(DISK_SIZE)) {
         const std::string size = "it has " + std::to_string(st.st_size) + " bytes";
         return refuse(Refusal::NOT_AN_IMAGE, image_path(), size.c_str());
     }
     const int fd = ::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return cannot_use(std::strerror(errno));
+    if (fd < 0) return cannot_use(error_text(errno));
     image.assign(DISK_SIZE, 0);
     std::size_t done = 0;
     int failed = 0;
@@ -58,17 +57,17 @@ bool read_image(const struct stat& st) {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    struct stat opened {};
+    FileStat opened {};
     const bool same = fstat(fd, &opened) == 0 && same_file(opened, st);
     ::close(fd);
-    if (failed != 0) return cannot_use(std::strerror(failed));
+    if (failed != 0) return cannot_use(error_text(failed));
     if (done != DISK_SIZE || !same) return cannot_use("it changed while it was read");
     return true;
 }
 
 // Whether the image's name still stands for what was checked at start.
 bool image_as_checked() {
-    struct stat now {};
+    FileStat now {};
     if (fstatat(image_dir, image_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !image_existed;
     return image_existed && same_file(now, image_stat) && now.st_size == image_stat.st_size &&
            now.st_mtim.tv_sec == image_stat.st_mtim.tv_sec && now.st_mtim.tv_nsec == image_stat.st_mtim.tv_nsec &&
@@ -118,7 +117,7 @@ int replace_image(const std::vector<unsigned char>& bytes) {
         // The new image keeps the old one's permission bits and, where this
         // user may give it, its owner.
         (void)::fchmod(fd, mode);
-        struct stat mine {};
+        FileStat mine {};
         if (fstat(fd, &mine) == 0 && (mine.st_uid != image_stat.st_uid || mine.st_gid != image_stat.st_gid))
             (void)::fchown(fd, image_stat.st_uid, image_stat.st_gid);
     }
@@ -149,18 +148,17 @@ int replace_image(const std::vector<unsigned char>& bytes) {
 bool disk_prepare() {
     const char* path = image_path();
     if (disk_image_name.empty()) return refuse(Refusal::EMPTY_IMAGE);
-    const std::size_t slash = fileoutname.rfind('/');
-    const std::string host = slash == std::string::npos ? fileoutname : fileoutname.substr(slash + 1);
+    const std::string host = fileoutname.substr(last_component(fileoutname));
     if (!disk_file_name(host, disk_name))
         return refuse(Refusal::NAME_DOES_NOT_FIT, host.c_str(),
                       "1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @");
 
-    if (const int why = resolve_path(disk_image_name, image_dir, image_name); why != 0) return cannot_use(std::strerror(why));
-    struct stat st {};
+    if (const int why = resolve_path(disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));
+    FileStat st {};
     if (fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         image_existed = true;
         if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
-        struct stat trace {};
+        FileStat trace {};
         if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, arg_vector[1]);
         if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
         if (stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
@@ -168,34 +166,34 @@ bool disk_prepare() {
         if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
         // No write bit at all is read-only for every user, the owner too.
         if ((st.st_mode & 0222) == 0 || ::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
-            return cannot_use(errno == EROFS ? std::strerror(EROFS) : "it is read-only");
+            return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
         if (!read_image(st)) return false;
         if (const std::string damage = disk_damage(image.data()); !damage.empty())
             return refuse(Refusal::IMAGE_DAMAGED, path, damage.c_str());
         image_stat = st;
     } else if (errno != ENOENT) {
-        return cannot_use(std::strerror(errno));
+        return cannot_use(error_text(errno));
     } else {
         // A new image must not be made under the name of a new output or
         // of the trace file: decided by the folder and the name.
-        struct stat folder {}, here {};
+        FileStat folder {}, here {};
         if (fstat(image_dir, &folder) == 0) {
             if (is_new_output_at(folder, image_name))
                 return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
-            if (image_name == TRACE_FILE && stat(".", &here) == 0 && same_file(folder, here))
+            if (same_name(image_name, TRACE_FILE) && stat(".", &here) == 0 && same_file(folder, here))
                 return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
         }
         image.assign(DISK_SIZE, 0);
         disk_format(image.data());
     }
     // The new image is made in the image's folder.
-    if (::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(std::strerror(errno));
+    if (::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
     file_o().copy_to(&program, 2 * DISK_SIZE);
     prepared = true;
     return true;
 }
 
-bool disk_image_is(const struct stat& st) { return prepared && image_existed && same_file(st, image_stat); }
+bool disk_image_is(const FileStat& st) { return prepared && image_existed && same_file(st, image_stat); }
 
 int disk_finish(int status, bool completed) {
     if (!prepared) {
@@ -243,7 +241,7 @@ int disk_finish(int status, bool completed) {
             }
             why = -1;
         } else if ((why = replace_image(next)) != 0) {
-            refuse(Refusal::CANNOT_WRITE_IMAGE, path, std::strerror(why));
+            refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
         }
     }
     close_dir();

@@ -3,7 +3,7 @@
 // holds the program, written beside it and renamed over it.
 #pragma once
 
-#include <sys/stat.h>
+#include "platform/platform.hpp"
 
 namespace vpx {
 
@@ -12,7 +12,7 @@ namespace vpx {
 bool disk_prepare();
 
 // Whether a file is the disk image as it stood at start.
-bool disk_image_is(const struct stat& st);
+bool disk_image_is(const FileStat& st);
 
 // At the end of the run, after the output is in place: the program put on
 // the image, or the image left unchanged with a line that says why. Returns

@@ -16,18 +16,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "driver/driver.hpp"
 #include "disk/image.hpp"
 #include "driver/reader.hpp"
+#include "platform/platform.hpp"
 #include "runtime/console.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/trace.hpp"
@@ -76,7 +73,7 @@ bool refuse(Refusal what, const char* first, const char* second) {
     return false;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_file(const FileStat& a, const FileStat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 namespace {
 
@@ -93,7 +90,7 @@ void close_fd(int& fd) {
 
 int source_fd = -1;
 bool source_regular = false;
-struct stat source_stat {}; // taken when the source was opened
+FileStat source_stat {}; // taken when the source was opened
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
 
@@ -129,7 +126,7 @@ bool read_stream_source() {
     }
     if (failed != 0) {
         std::free(data);
-        return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(failed));
+        return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), error_text(failed));
     }
     source_memory = data;
     source_memory_size = size;
@@ -139,7 +136,7 @@ bool read_stream_source() {
 // Whether the source is still the file that was opened, as it was then.
 bool source_unchanged() {
     if (!source_regular) return true;
-    struct stat now {}, named {};
+    FileStat now {}, named {};
     if (fstat(source_fd, &now) != 0) return false;
     if (!same_file(now, source_stat) || now.st_size != source_stat.st_size ||
         !same_time(now.st_ctim, source_stat.st_ctim) || !same_time(now.st_mtim, source_stat.st_mtim))
@@ -162,7 +159,7 @@ OutputMode output_mode = OutputMode::NONE;
 int output_dir = -1;          // the folder of the file replaced (REPLACE)
 std::string output_name;      // its name in that folder
 bool output_existed = false;  // an old output stands there
-struct stat output_stat {};   // the old output (when it existed)
+FileStat output_stat {};   // the old output (when it existed)
 int output_fd = -1;           // what is written: the new file, or the output itself
 bool output_emptied = false;  // IN_PLACE: emptied for this run
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
@@ -176,7 +173,7 @@ std::string temp_name(int attempt) {
 // Whether the output's name still stands for what was checked at start: the
 // old output, or nothing. 0 or EEXIST (or the reason the look failed).
 int name_as_checked() {
-    struct stat named {};
+    FileStat named {};
     if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && !output_existed ? 0 : errno;
     return output_existed && same_file(named, output_stat) ? 0 : EEXIST;
@@ -193,13 +190,15 @@ bool write_in_place(int fd) {
 // The folder part and the last component of a path ("a/b" gives "a" and
 // "b", "b" gives "." and "b", "/b" gives "/" and "b").
 void split_path(const std::string& path, std::string& folder, std::string& name) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    const std::size_t start = last_component(path);
+    if (start == 0) {
         folder = ".";
         name = path;
     } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
+        // The folder keeps a separator that is all it has ("/", "C:\") or a drive's ":".
+        const bool keep = start == 1 || path[start - 1] == ':' || (start == 3 && path[1] == ':');
+        folder = path.substr(0, keep ? start : start - 1);
+        name = path.substr(start);
     }
 }
 
@@ -219,7 +218,7 @@ int resolve_path(const std::string& path, int& dir, std::string& name) {
             ::close(next);
             return EISDIR;
         }
-        struct stat st {};
+        FileStat st {};
         if (fstatat(next, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
             dir = next;
             return 0;
@@ -258,7 +257,7 @@ int create_new_output() {
         // The new file keeps the old one's permission bits (the umask would
         // take some away) and, where this user may give it, its owner.
         (void)::fchmod(output_fd, mode);
-        struct stat mine {};
+        FileStat mine {};
         if (fstat(output_fd, &mine) == 0 && (mine.st_uid != output_stat.st_uid || mine.st_gid != output_stat.st_gid))
             (void)::fchown(output_fd, output_stat.st_uid, output_stat.st_gid);
     }
@@ -319,15 +318,15 @@ bool prepare_output() {
     int fd = ::open(output, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENXIO) fd = ::open(output, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     output_existed = fd >= 0;
-    if (fd < 0 && errno != ENOENT) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(errno));
+    if (fd < 0 && errno != ENOENT) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(errno));
     if (fd >= 0) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (fstat(fd, &output_stat) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             const int reason = errno;
             ::close(fd);
-            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(reason));
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(reason));
         }
-        struct stat trace {};
+        FileStat trace {};
         const bool is_source = same_file(output_stat, source_stat);
         const bool is_trace = !is_source && stat(TRACE_FILE, &trace) == 0 && same_file(trace, output_stat);
         if (is_source || is_trace) {
@@ -341,7 +340,7 @@ bool prepare_output() {
     const int why = resolve_path(fileoutname, output_dir, output_name);
     if (why != 0) {
         if (fd >= 0) ::close(fd);
-        return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(why));
+        return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(why));
     }
     if (fd >= 0) {
         // The name found must be the file that was opened; where it is not
@@ -350,7 +349,7 @@ bool prepare_output() {
         if (name_as_checked() != 0) return write_in_place(fd);
         // In a folder with the sticky bit (/tmp) only a file's owner renames
         // over it: another user's writable output is written in place.
-        struct stat folder {};
+        FileStat folder {};
         const uid_t me = ::geteuid();
         if (me != 0 && fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
             output_stat.st_uid != me && folder.st_uid != me)
@@ -361,12 +360,12 @@ bool prepare_output() {
         // checked, and is never replaced.
         if (const int taken = name_as_checked(); taken != 0) {
             close_fd(output_dir);
-            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, std::strerror(taken));
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(taken));
         }
         // A new output named "bug.bas" in the working directory would be
         // the trace file: decided by the folder and the name.
-        struct stat folder {}, here {};
-        if (output_name == TRACE_FILE && fstat(output_dir, &folder) == 0 && stat(".", &here) == 0 &&
+        FileStat folder {}, here {};
+        if (same_name(output_name, TRACE_FILE) && fstat(output_dir, &folder) == 0 && stat(".", &here) == 0 &&
             same_file(folder, here)) {
             close_fd(output_dir);
             return refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
@@ -390,25 +389,15 @@ int trace_fd = -1;
 
 } // namespace
 
-bool is_source_file(const struct stat& st) { return same_file(st, source_stat); }
-bool is_old_output(const struct stat& st) { return output_existed && same_file(st, output_stat); }
-bool is_new_output_at(const struct stat& folder, const std::string& name) {
-    struct stat dir {};
-    return output_mode == OutputMode::REPLACE && !output_existed && name == output_name &&
+bool is_source_file(const FileStat& st) { return same_file(st, source_stat); }
+bool is_old_output(const FileStat& st) { return output_existed && same_file(st, output_stat); }
+bool is_new_output_at(const FileStat& folder, const std::string& name) {
+    FileStat dir {};
+    return output_mode == OutputMode::REPLACE && !output_existed && same_name(name, output_name) &&
            fstat(output_dir, &dir) == 0 && same_file(dir, folder);
 }
 
-void prepare_process() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) { // not the lowest free one: cannot happen, but never leave it
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-}
+void prepare_process() { prepare_standard_files(); }
 
 // Every check runs before a file is created or emptied, so that a refused
 // run changes nothing.
@@ -419,18 +408,18 @@ bool open_files() {
     // A source that cannot be opened is often a mistyped name or a switch
     // put first: the usage line follows, to say what to type.
     if (source_fd < 0 || fstat(source_fd, &source_stat) != 0) {
-        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(errno));
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(errno));
         return refuse(Refusal::USAGE);
     }
     if (S_ISDIR(source_stat.st_mode)) {
-        refuse(Refusal::CANNOT_OPEN_SOURCE, source, std::strerror(EISDIR));
+        refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(EISDIR));
         return refuse(Refusal::USAGE);
     }
     source_regular = S_ISREG(source_stat.st_mode);
     if (!output_named) return refuse(Refusal::NO_OUTPUT);
     if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
 
-    struct stat trace_stat {};
+    FileStat trace_stat {};
     if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
         return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
     if (!prepare_output() || (disk_named && !disk_prepare())) {
@@ -455,7 +444,7 @@ bool open_files() {
             write_in_place(old_output_fd);
             old_output_fd = -1;
         } else if (why != 0) {
-            return refuse(Refusal::CANNOT_CREATE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, fileoutname.c_str(), error_text(why));
         }
         close_fd(old_output_fd);
     }
@@ -473,7 +462,7 @@ void rewind_source() {
     }
     // Pass 2 writes from here on.
     if (const int why = empty_in_place(); why != 0) {
-        refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+        refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), error_text(why));
         stop_run(STATUS_USAGE);
     }
 }
@@ -489,7 +478,7 @@ void close_source() {
 }
 
 void source_read_failed(int reason) {
-    refuse(Refusal::CANNOT_READ_SOURCE, source_path(), std::strerror(reason));
+    refuse(Refusal::CANNOT_READ_SOURCE, source_path(), error_text(reason));
     stop_run(STATUS_USAGE);
 }
 
@@ -502,9 +491,9 @@ bool open_trace_file() {
     int fd = ::open(TRACE_FILE, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     const char* reason = nullptr;
     int why = errno;
-    struct stat st {};
+    FileStat st {};
     if (fd < 0) {
-        struct stat named {};
+        FileStat named {};
         if (why == ELOOP || why == EISDIR || why == ENXIO ||
             (lstat(TRACE_FILE, &named) == 0 && !S_ISREG(named.st_mode)))
             reason = "not a regular file";
@@ -528,7 +517,7 @@ bool open_trace_file() {
         return true;
     }
     if (fd >= 0) ::close(fd);
-    trace_unavailable(reason != nullptr ? reason : std::strerror(why));
+    trace_unavailable(reason != nullptr ? reason : error_text(why));
     return false;
 }
 
@@ -547,7 +536,7 @@ int close_all_files(int status, bool completed) {
             output_fd = -1;
         }
         if (why != 0) {
-            refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), std::strerror(why));
+            refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), error_text(why));
             status = STATUS_USAGE;
         }
     }
@@ -561,7 +550,7 @@ int close_all_files(int status, bool completed) {
     status = disk_finish(status, completed);
 
     bug().close();
-    if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, std::strerror(bug().error()));
+    if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, error_text(bug().error()));
     trace_fd = -1;
 
     // Standard output: a closed pipe only ends the console; any other
@@ -571,7 +560,7 @@ int close_all_files(int status, bool completed) {
     if (lost != 0 && lost != EPIPE) {
         char text[256];
         const int n = std::snprintf(text, sizeof text, REFUSAL_TEXT[static_cast<int>(Refusal::CANNOT_WRITE_STDOUT)],
-                                    std::strerror(lost));
+                                    error_text(lost));
         if (n > 0) (void)!::write(2, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
         status = STATUS_USAGE;
     }

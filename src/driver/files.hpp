@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <string>
-#include <sys/stat.h>
+#include "platform/platform.hpp"
 
 namespace vpx {
 
@@ -29,7 +29,7 @@ bool refuse(Refusal what, const char* first = "", const char* second = "");
 
 inline constexpr const char* TRACE_FILE = "bug.bas";
 
-bool same_file(const struct stat& a, const struct stat& b);
+bool same_file(const FileStat& a, const FileStat& b);
 
 // Finds the folder and the name that a path stands for, following symbolic
 // links in its last component: `dir` is opened on that folder (O_PATH).
@@ -39,9 +39,9 @@ int resolve_path(const std::string& path, int& dir, std::string& name);
 // Whether a file is the source; the output as it stood at start (when it
 // existed); whether a new output is to be made as `name` in the folder
 // `folder` (when no output existed).
-bool is_source_file(const struct stat& st);
-bool is_old_output(const struct stat& st);
-bool is_new_output_at(const struct stat& folder, const std::string& name);
+bool is_source_file(const FileStat& st);
+bool is_old_output(const FileStat& st);
+bool is_new_output_at(const FileStat& folder, const std::string& name);
 
 // The checks of the command line and the files, then the source opened and
 // the output prepared; false after a refusal, already reported.
