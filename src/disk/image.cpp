@@ -35,7 +35,7 @@ const char* image_path() { return disk_image_name.c_str(); }
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_IMAGE, image_path(), why); }
 
 void close_dir() {
-    if (image_dir >= 0) ::close(image_dir);
+    if (image_dir >= 0) sys::close(image_dir);
     image_dir = -1;
 }
 
@@ -45,21 +45,21 @@ bool read_image(const FileStat& st) {
         const std::string size = "it has " + std::to_string(st.st_size) + " bytes";
         return refuse(Refusal::NOT_AN_IMAGE, image_path(), size.c_str());
     }
-    const int fd = ::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = sys::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return cannot_use(error_text(errno));
     image.assign(DISK_SIZE, 0);
     std::size_t done = 0;
     int failed = 0;
     while (done < DISK_SIZE) {
-        const ssize_t n = ::read(fd, image.data() + done, DISK_SIZE - done);
+        const ssize_t n = sys::read(fd, image.data() + done, DISK_SIZE - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = errno;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
     FileStat opened {};
-    const bool same = fstat(fd, &opened) == 0 && same_file(opened, st);
-    ::close(fd);
+    const bool same = sys::fstat(fd, &opened) == 0 && same_file(opened, st);
+    sys::close(fd);
     if (failed != 0) return cannot_use(error_text(failed));
     if (done != DISK_SIZE || !same) return cannot_use("it changed while it was read");
     return true;
@@ -68,14 +68,14 @@ bool read_image(const FileStat& st) {
 // Whether the image's name still stands for what was checked at start.
 bool image_as_checked() {
     FileStat now {};
-    if (fstatat(image_dir, image_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !image_existed;
+    if (sys::fstatat(image_dir, image_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !image_existed;
     return image_existed && same_file(now, image_stat) && now.st_size == image_stat.st_size &&
            now.st_mtim.tv_sec == image_stat.st_mtim.tv_sec && now.st_mtim.tv_nsec == image_stat.st_mtim.tv_nsec &&
            now.st_ctim.tv_sec == image_stat.st_ctim.tv_sec && now.st_ctim.tv_nsec == image_stat.st_ctim.tv_nsec;
 }
 
 std::string temp_name(int attempt) {
-    return "." + image_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    return "." + image_name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
 }
 
 // Gives the unnamed file `fd` the name `name` in the image's folder; 0 or
@@ -83,9 +83,9 @@ std::string temp_name(int attempt) {
 int link_unnamed(int fd, const std::string& name) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, image_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (sys::linkat(AT_FDCWD, self, image_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
-    return ::linkat(fd, "", image_dir, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return sys::linkat(fd, "", image_dir, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
 // Writes the new image beside the old one and puts it in its place; 0 or
@@ -95,11 +95,11 @@ int link_unnamed(int fd, const std::string& name) {
 int replace_image(const std::vector<unsigned char>& bytes) {
     const mode_t mode = image_existed ? (image_stat.st_mode & 07777) : 0666;
     std::string temp; // the new file's own name, when it has one
-    int fd = ::openat(image_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    int fd = sys::openat(image_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temp = temp_name(attempt);
-            fd = ::openat(image_dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            fd = sys::openat(image_dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd < 0) temp.clear();
@@ -108,7 +108,7 @@ int replace_image(const std::vector<unsigned char>& bytes) {
     int why = 0;
     std::size_t done = 0;
     while (done < bytes.size() && why == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) why = errno;
         else done += static_cast<std::size_t>(n);
@@ -116,17 +116,17 @@ int replace_image(const std::vector<unsigned char>& bytes) {
     if (why == 0 && image_existed) {
         // The new image keeps the old one's permission bits and, where this
         // user may give it, its owner.
-        (void)::fchmod(fd, mode);
+        (void)sys::fchmod(fd, mode);
         FileStat mine {};
-        if (fstat(fd, &mine) == 0 && (mine.st_uid != image_stat.st_uid || mine.st_gid != image_stat.st_gid))
-            (void)::fchown(fd, image_stat.st_uid, image_stat.st_gid);
+        if (sys::fstat(fd, &mine) == 0 && (mine.st_uid != image_stat.st_uid || mine.st_gid != image_stat.st_gid))
+            (void)sys::fchown(fd, image_stat.st_uid, image_stat.st_gid);
     }
-    if (why == 0 && ::fsync(fd) != 0) why = errno;
+    if (why == 0 && sys::fsync(fd) != 0) why = errno;
     if (why == 0 && !image_as_checked()) why = EEXIST;
     if (why == 0 && !image_existed) {
         // A new image: the free name, and nothing else.
         why = temp.empty() ? link_unnamed(fd, image_name)
-                           : ::linkat(image_dir, temp.c_str(), image_dir, image_name.c_str(), 0) == 0 ? 0 : errno;
+                           : sys::linkat(image_dir, temp.c_str(), image_dir, image_name.c_str(), 0) == 0 ? 0 : errno;
     } else if (why == 0) {
         // Under a name of its own first, then renamed over the image in one step.
         for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
@@ -135,11 +135,11 @@ int replace_image(const std::vector<unsigned char>& bytes) {
             if (why == 0) temp = name;
             else if (why != EEXIST) break;
         }
-        if (why == 0 && ::renameat(image_dir, temp.c_str(), image_dir, image_name.c_str()) == 0) temp.clear();
+        if (why == 0 && sys::renameat(image_dir, temp.c_str(), image_dir, image_name.c_str()) == 0) temp.clear();
         else if (why == 0) why = errno;
     }
-    if (::close(fd) != 0 && why == 0) why = errno;
-    if (!temp.empty()) ::unlinkat(image_dir, temp.c_str(), 0);
+    if (sys::close(fd) != 0 && why == 0) why = errno;
+    if (!temp.empty()) sys::unlinkat(image_dir, temp.c_str(), 0);
     return why;
 }
 
@@ -155,17 +155,17 @@ bool disk_prepare() {
 
     if (const int why = resolve_path(disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));
     FileStat st {};
-    if (fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (sys::fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         image_existed = true;
         if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
         FileStat trace {};
         if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, arg_vector[1]);
         if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
-        if (stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
+        if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
             return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
         if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
         // No write bit at all is read-only for every user, the owner too.
-        if ((st.st_mode & 0222) == 0 || ::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
+        if ((st.st_mode & 0222) == 0 || sys::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
             return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
         if (!read_image(st)) return false;
         if (const std::string damage = disk_damage(image.data()); !damage.empty())
@@ -177,17 +177,17 @@ bool disk_prepare() {
         // A new image must not be made under the name of a new output or
         // of the trace file: decided by the folder and the name.
         FileStat folder {}, here {};
-        if (fstat(image_dir, &folder) == 0) {
+        if (sys::fstat(image_dir, &folder) == 0) {
             if (is_new_output_at(folder, image_name))
                 return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
-            if (same_name(image_name, TRACE_FILE) && stat(".", &here) == 0 && same_file(folder, here))
+            if (same_name(image_name, TRACE_FILE) && sys::stat(".", &here) == 0 && same_file(folder, here))
                 return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
         }
         image.assign(DISK_SIZE, 0);
         disk_format(image.data());
     }
     // The new image is made in the image's folder.
-    if (::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
+    if (sys::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
     file_o().copy_to(&program, 2 * DISK_SIZE);
     prepared = true;
     return true;

@@ -82,7 +82,7 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 }
 
 void close_fd(int& fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::close(fd);
     fd = -1;
 }
 
@@ -118,7 +118,7 @@ bool read_stream_source() {
             data = grown;
             cap = grown_cap;
         }
-        const ssize_t n = ::read(source_fd, data + size, cap - size);
+        const ssize_t n = sys::read(source_fd, data + size, cap - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = errno;
         if (n <= 0) break;
@@ -137,13 +137,13 @@ bool read_stream_source() {
 bool source_unchanged() {
     if (!source_regular) return true;
     FileStat now {}, named {};
-    if (fstat(source_fd, &now) != 0) return false;
+    if (sys::fstat(source_fd, &now) != 0) return false;
     if (!same_file(now, source_stat) || now.st_size != source_stat.st_size ||
         !same_time(now.st_ctim, source_stat.st_ctim) || !same_time(now.st_mtim, source_stat.st_mtim))
         return false;
     // The name still stands for that file (an editor saves by renaming a new
     // file over the old one).
-    return stat(source_path(), &named) == 0 && same_file(named, source_stat);
+    return sys::stat(source_path(), &named) == 0 && same_file(named, source_stat);
 }
 
 void check_source() {
@@ -167,14 +167,14 @@ int old_output_fd = -1;       // the old output, open while the new file is made
 
 // A name of the new file's own beside the output: ".NAME.volpex-PID-N".
 std::string temp_name(int attempt) {
-    return "." + output_name + ".volpex-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    return "." + output_name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
 }
 
 // Whether the output's name still stands for what was checked at start: the
 // old output, or nothing. 0 or EEXIST (or the reason the look failed).
 int name_as_checked() {
     FileStat named {};
-    if (fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    if (sys::fstatat(output_dir, output_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && !output_existed ? 0 : errno;
     return output_existed && same_file(named, output_stat) ? 0 : EEXIST;
 }
@@ -210,24 +210,24 @@ int resolve_path(const std::string& path, int& dir, std::string& name) {
     dir = -1;
     for (int hops = 0; hops <= 40; ++hops) {
         split_path(link, folder, name);
-        const int next = ::openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int next = sys::openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         const int reason = errno;
-        if (base != AT_FDCWD) ::close(base);
+        if (base != AT_FDCWD) sys::close(base);
         if (next < 0) return reason;
         if (name.empty()) { // the path ends in "/": a folder
-            ::close(next);
+            sys::close(next);
             return EISDIR;
         }
         FileStat st {};
-        if (fstatat(next, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+        if (sys::fstatat(next, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
             dir = next;
             return 0;
         }
         char target[4096];
-        const ssize_t n = ::readlinkat(next, name.c_str(), target, sizeof target - 1);
+        const ssize_t n = sys::readlinkat(next, name.c_str(), target, sizeof target - 1);
         if (n < 0) {
             const int why = errno;
-            ::close(next);
+            sys::close(next);
             return why;
         }
         link.assign(target, static_cast<std::size_t>(n));
@@ -241,12 +241,12 @@ namespace {
 // The new file of a REPLACE run, in the output's folder; 0 or the reason.
 int create_new_output() {
     const mode_t mode = output_existed ? (output_stat.st_mode & 07777) : 0666;
-    output_fd = ::openat(output_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    output_fd = sys::openat(output_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (output_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here: a name of its own, removed on every way out.
         for (int attempt = 0; attempt < 100 && output_fd < 0; ++attempt) {
             output_temp = temp_name(attempt);
-            output_fd = ::openat(output_dir, output_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+            output_fd = sys::openat(output_dir, output_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                  mode);
             if (output_fd < 0 && errno != EEXIST) break;
         }
@@ -256,10 +256,10 @@ int create_new_output() {
     if (output_existed) {
         // The new file keeps the old one's permission bits (the umask would
         // take some away) and, where this user may give it, its owner.
-        (void)::fchmod(output_fd, mode);
+        (void)sys::fchmod(output_fd, mode);
         FileStat mine {};
-        if (fstat(output_fd, &mine) == 0 && (mine.st_uid != output_stat.st_uid || mine.st_gid != output_stat.st_gid))
-            (void)::fchown(output_fd, output_stat.st_uid, output_stat.st_gid);
+        if (sys::fstat(output_fd, &mine) == 0 && (mine.st_uid != output_stat.st_uid || mine.st_gid != output_stat.st_gid))
+            (void)sys::fchown(output_fd, output_stat.st_uid, output_stat.st_gid);
     }
     return 0;
 }
@@ -268,7 +268,7 @@ int create_new_output() {
 int link_new_output() {
     if (!output_temp.empty()) {
         if (const int why = name_as_checked(); why != 0) return why;
-        if (::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
+        if (sys::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
             output_temp.clear();
             return 0;
         }
@@ -277,9 +277,9 @@ int link_new_output() {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", output_fd);
     auto link_as = [&](const char* name) {
-        if (::linkat(AT_FDCWD, self, output_dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (sys::linkat(AT_FDCWD, self, output_dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
         if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
-        return ::linkat(output_fd, "", output_dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+        return sys::linkat(output_fd, "", output_dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
     };
     // A new output takes a free name and nothing else; an old one is
     // replaced only while its name still stands for it.
@@ -293,9 +293,9 @@ int link_new_output() {
         why = link_as(temp.c_str());
     }
     if (why != 0) return why;
-    if (::renameat(output_dir, temp.c_str(), output_dir, output_name.c_str()) == 0) return 0;
+    if (sys::renameat(output_dir, temp.c_str(), output_dir, output_name.c_str()) == 0) return 0;
     why = errno;
-    ::unlinkat(output_dir, temp.c_str(), 0);
+    sys::unlinkat(output_dir, temp.c_str(), 0);
     return why;
 }
 
@@ -304,7 +304,7 @@ int empty_in_place() {
     if (output_mode != OutputMode::IN_PLACE || output_emptied) return 0;
     output_emptied = true;
     if (!S_ISREG(output_stat.st_mode)) return 0; // a device or a FIFO has nothing to empty
-    return ::ftruncate(output_fd, 0) == 0 ? 0 : errno;
+    return sys::ftruncate(output_fd, 0) == 0 ? 0 : errno;
 }
 
 // Prepares the output: refuses what may not be written, then makes the new
@@ -315,22 +315,21 @@ bool prepare_output() {
     // Opened for writing without creating or emptying anything: a read-only
     // output is refused here, and the file's identity is taken. A FIFO with
     // no reader is waited for, as a write to it would.
-    int fd = ::open(output, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENXIO) fd = ::open(output, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = sys::open(output, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) fd = sys::open(output, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     output_existed = fd >= 0;
     if (fd < 0 && errno != ENOENT) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(errno));
     if (fd >= 0) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (fstat(fd, &output_stat) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (sys::fstat(fd, &output_stat) != 0 || sys::set_blocking(fd) != 0) {
             const int reason = errno;
-            ::close(fd);
+            sys::close(fd);
             return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(reason));
         }
         FileStat trace {};
         const bool is_source = same_file(output_stat, source_stat);
-        const bool is_trace = !is_source && stat(TRACE_FILE, &trace) == 0 && same_file(trace, output_stat);
+        const bool is_trace = !is_source && sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, output_stat);
         if (is_source || is_trace) {
-            ::close(fd);
+            sys::close(fd);
             return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, source_path())
                              : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
         }
@@ -339,7 +338,7 @@ bool prepare_output() {
 
     const int why = resolve_path(fileoutname, output_dir, output_name);
     if (why != 0) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) sys::close(fd);
         return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(why));
     }
     if (fd >= 0) {
@@ -350,8 +349,8 @@ bool prepare_output() {
         // In a folder with the sticky bit (/tmp) only a file's owner renames
         // over it: another user's writable output is written in place.
         FileStat folder {};
-        const uid_t me = ::geteuid();
-        if (me != 0 && fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        const uid_t me = sys::geteuid();
+        if (me != 0 && sys::fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
             output_stat.st_uid != me && folder.st_uid != me)
             return write_in_place(fd);
         old_output_fd = fd; // kept until the new file is made
@@ -365,7 +364,7 @@ bool prepare_output() {
         // A new output named "bug.bas" in the working directory would be
         // the trace file: decided by the folder and the name.
         FileStat folder {}, here {};
-        if (same_name(output_name, TRACE_FILE) && fstat(output_dir, &folder) == 0 && stat(".", &here) == 0 &&
+        if (same_name(output_name, TRACE_FILE) && sys::fstat(output_dir, &folder) == 0 && sys::stat(".", &here) == 0 &&
             same_file(folder, here)) {
             close_fd(output_dir);
             return refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
@@ -378,7 +377,7 @@ bool prepare_output() {
 // The output of a run that stopped on a file problem: the new file is
 // dropped, the old output stays as it was.
 void drop_output() {
-    if (!output_temp.empty()) ::unlinkat(output_dir, output_temp.c_str(), 0);
+    if (!output_temp.empty()) sys::unlinkat(output_dir, output_temp.c_str(), 0);
     output_temp.clear();
 }
 
@@ -394,7 +393,7 @@ bool is_old_output(const FileStat& st) { return output_existed && same_file(st, 
 bool is_new_output_at(const FileStat& folder, const std::string& name) {
     FileStat dir {};
     return output_mode == OutputMode::REPLACE && !output_existed && same_name(name, output_name) &&
-           fstat(output_dir, &dir) == 0 && same_file(dir, folder);
+           sys::fstat(output_dir, &dir) == 0 && same_file(dir, folder);
 }
 
 void prepare_process() { prepare_standard_files(); }
@@ -404,10 +403,10 @@ void prepare_process() { prepare_standard_files(); }
 bool open_files() {
     if (arg_count < 2) return refuse(Refusal::USAGE);
     const char* source = source_path();
-    source_fd = ::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    source_fd = sys::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     // A source that cannot be opened is often a mistyped name or a switch
     // put first: the usage line follows, to say what to type.
-    if (source_fd < 0 || fstat(source_fd, &source_stat) != 0) {
+    if (source_fd < 0 || sys::fstat(source_fd, &source_stat) != 0) {
         refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(errno));
         return refuse(Refusal::USAGE);
     }
@@ -420,7 +419,7 @@ bool open_files() {
     if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
 
     FileStat trace_stat {};
-    if (stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
+    if (sys::stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
         return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
     if (!prepare_output() || (disk_named && !disk_prepare())) {
         close_fd(old_output_fd);
@@ -455,7 +454,7 @@ bool open_files() {
 void rewind_source() {
     check_source();
     if (source_regular) {
-        if (::lseek(source_fd, 0, SEEK_SET) != 0) source_read_failed(errno);
+        if (sys::lseek(source_fd, 0, SEEK_SET) != 0) source_read_failed(errno);
         reader_attach(source_fd);
     } else {
         reader_attach_memory(source_memory, source_memory_size);
@@ -488,7 +487,7 @@ bool open_trace_file() {
     // Never through a link, never emptied before it is known to be a
     // regular file that is neither the source nor the output; a FIFO with no
     // reader does not hold the run.
-    int fd = ::open(TRACE_FILE, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int fd = sys::open(TRACE_FILE, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     const char* reason = nullptr;
     int why = errno;
     FileStat st {};
@@ -497,7 +496,7 @@ bool open_trace_file() {
         if (why == ELOOP || why == EISDIR || why == ENXIO ||
             (lstat(TRACE_FILE, &named) == 0 && !S_ISREG(named.st_mode)))
             reason = "not a regular file";
-    } else if (fstat(fd, &st) != 0) {
+    } else if (sys::fstat(fd, &st) != 0) {
         why = errno;
     } else if (!S_ISREG(st.st_mode)) {
         reason = "not a regular file";
@@ -507,16 +506,15 @@ bool open_trace_file() {
         reason = "is the output file";
     } else if (disk_image_is(st)) {
         reason = "is the disk image";
-    } else if (::ftruncate(fd, 0) != 0) {
+    } else if (sys::ftruncate(fd, 0) != 0) {
         why = errno;
     } else {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        (void)sys::set_blocking(fd);
         trace_fd = fd;
         bug().attach(fd);
         return true;
     }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::close(fd);
     trace_unavailable(reason != nullptr ? reason : error_text(why));
     return false;
 }
@@ -531,7 +529,7 @@ int close_all_files(int status, bool completed) {
         if (why == 0) why = empty_in_place();
         if (why == 0 && output_mode == OutputMode::REPLACE) why = link_new_output();
         if (output_mode == OutputMode::IN_PLACE) { // a close can report a write that failed
-            const int closed = ::close(output_fd);
+            const int closed = sys::close(output_fd);
             if (closed != 0 && why == 0) why = errno;
             output_fd = -1;
         }
@@ -561,7 +559,7 @@ int close_all_files(int status, bool completed) {
         char text[256];
         const int n = std::snprintf(text, sizeof text, REFUSAL_TEXT[static_cast<int>(Refusal::CANNOT_WRITE_STDOUT)],
                                     error_text(lost));
-        if (n > 0) (void)!::write(2, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+        if (n > 0) (void)!sys::write(2, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
         status = STATUS_USAGE;
     }
     return status;

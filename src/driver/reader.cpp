@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include "platform/platform.hpp"
 
 #include "driver/driver.hpp"
 #include "driver/files.hpp"
@@ -78,7 +78,7 @@ std::size_t next_bytes() {
     }
     if (reader_fd < 0) return 0;
     for (;;) {
-        const ssize_t n = ::read(reader_fd, buffer, BUFFER_SIZE);
+        const ssize_t n = sys::read(reader_fd, buffer, BUFFER_SIZE);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) source_read_failed(errno); // never taken for the end of the file
         return static_cast<std::size_t>(n);

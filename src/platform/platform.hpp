@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include "platform/windows_posix.hpp"
 #else
+#include <cstdio> // renameat
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,63 @@ using FileStat = WinStat;
 #else
 using FileStat = struct stat;
 #endif
+
+// The system calls of the file layer, by their POSIX names and meanings.
+// Each returns what the POSIX call returns and sets errno the same way.
+namespace sys {
+#ifdef _WIN32
+int open(const char* path, int flags, unsigned mode = 0);
+int openat(int dir, const char* name, int flags, unsigned mode = 0);
+int close(int fd);
+long long read(int fd, void* buf, std::size_t n);
+long long write(int fd, const void* buf, std::size_t n);
+long long lseek(int fd, long long offset, int whence);
+int fstat(int fd, FileStat* st);
+int stat(const char* path, FileStat* st);
+int fstatat(int dir, const char* name, FileStat* st, int flags);
+long long readlinkat(int dir, const char* name, char* buf, std::size_t size);
+int linkat(int olddir, const char* oldname, int newdir, const char* newname, int flags);
+int renameat(int olddir, const char* oldname, int newdir, const char* newname);
+int unlinkat(int dir, const char* name, int flags);
+int ftruncate(int fd, long long size);
+int fchmod(int fd, unsigned mode);
+int fchown(int fd, unsigned uid, unsigned gid);
+int fsync(int fd);
+int faccessat(int dir, const char* name, int mode, int flags);
+int getpid();
+unsigned geteuid();
+#else
+inline int open(const char* path, int flags, unsigned mode = 0) { return ::open(path, flags, mode); }
+inline int openat(int dir, const char* name, int flags, unsigned mode = 0) { return ::openat(dir, name, flags, mode); }
+inline int close(int fd) { return ::close(fd); }
+inline long long read(int fd, void* buf, std::size_t n) { return ::read(fd, buf, n); }
+inline long long write(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+inline long long lseek(int fd, long long offset, int whence) { return ::lseek(fd, offset, whence); }
+inline int fstat(int fd, FileStat* st) { return ::fstat(fd, st); }
+inline int stat(const char* path, FileStat* st) { return ::stat(path, st); }
+inline int fstatat(int dir, const char* name, FileStat* st, int flags) { return ::fstatat(dir, name, st, flags); }
+inline long long readlinkat(int dir, const char* name, char* buf, std::size_t size) {
+    return ::readlinkat(dir, name, buf, size);
+}
+inline int linkat(int olddir, const char* oldname, int newdir, const char* newname, int flags) {
+    return ::linkat(olddir, oldname, newdir, newname, flags);
+}
+inline int renameat(int olddir, const char* oldname, int newdir, const char* newname) {
+    return ::renameat(olddir, oldname, newdir, newname);
+}
+inline int unlinkat(int dir, const char* name, int flags) { return ::unlinkat(dir, name, flags); }
+inline int ftruncate(int fd, long long size) { return ::ftruncate(fd, size); }
+inline int fchmod(int fd, unsigned mode) { return ::fchmod(fd, mode); }
+inline int fchown(int fd, unsigned uid, unsigned gid) { return ::fchown(fd, uid, gid); }
+inline int fsync(int fd) { return ::fsync(fd); }
+inline int faccessat(int dir, const char* name, int mode, int flags) { return ::faccessat(dir, name, mode, flags); }
+inline int getpid() { return ::getpid(); }
+inline unsigned geteuid() { return ::geteuid(); }
+#endif
+// Clears O_NONBLOCK, which an open may need (a FIFO without a reader) but
+// the writes must not have; 0 or -1.
+int set_blocking(int fd);
+} // namespace sys
 
 // The text of an errno value, worded as the GNU C library words it on every
 // system; on Windows, a failure that only Windows has (a file locked by

@@ -8,6 +8,11 @@
 
 namespace vpx {
 
+int sys::set_blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 const char* error_text(int code) { return std::strerror(code); }
 
 std::size_t last_component(std::string_view path) {

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include "platform/platform.hpp"
 
 namespace vpx {
 
@@ -30,7 +30,7 @@ void Writer::flush() {
     // what is reported.
     while (done < used_ && error_ == 0) {
         if (fd_ < 0) break;
-        ssize_t n = ::write(fd_, buf_ + done, used_ - done);
+        ssize_t n = sys::write(fd_, buf_ + done, used_ - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (error_ == 0) error_ = errno;
@@ -43,7 +43,7 @@ void Writer::flush() {
 
 void Writer::close() {
     flush();
-    if (fd_ > 2 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+    if (fd_ > 2 && sys::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
 }
 
