@@ -12,3 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The tests run the cross-compiled programs under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# printf's %zu and %lld as the GNU C library has them.
+set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")

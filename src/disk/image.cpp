@@ -41,7 +41,7 @@ void close_dir() {
 
 // The image as it stood at start, read whole; false after a refusal.
 bool read_image(const FileStat& st) {
-    if (st.st_size != static_cast<off_t>(DISK_SIZE)) {
+    if (st.st_size != static_cast<long long>(DISK_SIZE)) {
         const std::string size = "it has " + std::to_string(st.st_size) + " bytes";
         return refuse(Refusal::NOT_AN_IMAGE, image_path(), size.c_str());
     }

@@ -77,7 +77,8 @@ bool same_file(const FileStat& a, const FileStat& b) { return a.st_dev == b.st_d
 
 namespace {
 
-bool same_time(const struct timespec& a, const struct timespec& b) {
+template <typename Time>
+bool same_time(const Time& a, const Time& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
@@ -494,7 +495,7 @@ bool open_trace_file() {
     if (fd < 0) {
         FileStat named {};
         if (why == ELOOP || why == EISDIR || why == ENXIO ||
-            (lstat(TRACE_FILE, &named) == 0 && !S_ISREG(named.st_mode)))
+            (sys::fstatat(AT_FDCWD, TRACE_FILE, &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode)))
             reason = "not a regular file";
     } else if (sys::fstat(fd, &st) != 0) {
         why = errno;

@@ -5,6 +5,14 @@
 #include <string>
 #include <string_view>
 
+// printf's formats as the GNU C library reads them, also where the C runtime
+// is Windows' (MinGW builds with __USE_MINGW_ANSI_STDIO).
+#ifdef __MINGW32__
+#define VPX_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define VPX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#endif
+
 namespace vpx {
 
 class Writer {
@@ -62,7 +70,7 @@ public:
         put_raw(c);
     }
     void number(long long n);
-    void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void printf(const char* fmt, ...) VPX_PRINTF_FORMAT(2, 3);
 
 private:
     void put_raw(char c) {
