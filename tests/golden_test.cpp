@@ -716,6 +716,17 @@ class GoldenCaseRun : public GoldenCase {
                 closed.push_back(fd);
             }
         }
+        // Under an emulator, the cases that cannot mean the same there are
+        // skipped by name, each with its reason (VOLPEX_SKIP: "NAME reason" lines).
+        if (const char* skip = std::getenv("VOLPEX_SKIP"); skip != nullptr && *skip != '\0') {
+            const std::optional<std::string> text = read_file(skip);
+            ASSERT_TRUE(text.has_value()) << "cannot read " << skip;
+            for (const std::string& line : split_lines(*text)) {
+                const std::size_t blank = line.find(' ');
+                if (line.substr(0, blank) == dir.filename().string())
+                    GTEST_SKIP() << (blank == std::string::npos ? std::string("skipped") : line.substr(blank + 1));
+            }
+        }
         std::vector<std::string> wrap;
         if (exists_no_follow(dir / "wrap")) {
             const std::optional<std::string> text = read_file(dir / "wrap");
@@ -771,6 +782,15 @@ class GoldenCaseRun : public GoldenCase {
             }
             // LeakSanitizer cannot run under a tracer.
             env.push_back("ASAN_OPTIONS=detect_leaks=0");
+            argv.insert(argv.end(), args.begin(), args.end());
+        } else if (const char* emulator = std::getenv("VOLPEX_EMULATOR"); emulator != nullptr && *emulator != '\0') {
+            // Another system's volpex (volpex.exe under wine): the emulator
+            // runs the program that VOLPEX_EXE names.
+            const char* exe = std::getenv("VOLPEX_EXE");
+            ASSERT_TRUE(exe != nullptr && *exe != '\0') << "VOLPEX_EMULATOR is set, VOLPEX_EXE is not";
+            program = find_on_path(emulator);
+            if (program.empty()) GTEST_SKIP() << emulator << " is not installed";
+            argv = {emulator, exe};
             argv.insert(argv.end(), args.begin(), args.end());
         } else {
             argv = {"volpex"};
