@@ -93,7 +93,7 @@ int link_unnamed(int fd, const std::string& name) {
 // run killed before that leaves nothing behind; a new image only takes a
 // free name.
 int replace_image(const std::vector<unsigned char>& bytes) {
-    const mode_t mode = image_existed ? (image_stat.st_mode & 07777) : 0666;
+    const unsigned mode = image_existed ? (image_stat.st_mode & 07777) : 0666;
     std::string temp; // the new file's own name, when it has one
     int fd = sys::openat(image_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {

@@ -241,7 +241,7 @@ namespace {
 
 // The new file of a REPLACE run, in the output's folder; 0 or the reason.
 int create_new_output() {
-    const mode_t mode = output_existed ? (output_stat.st_mode & 07777) : 0666;
+    const unsigned mode = output_existed ? (output_stat.st_mode & 07777) : 0666;
     output_fd = sys::openat(output_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (output_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here: a name of its own, removed on every way out.

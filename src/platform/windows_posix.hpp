@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-using mode_t = unsigned;
 using uid_t = unsigned;
 
 struct WinTime {

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "driver/driver.hpp"
+#include "unit_support.hpp"
 #include "driver/reader.hpp"
 
 namespace {
@@ -57,12 +57,11 @@ std::string random_file(unsigned seed) {
 }
 
 std::vector<Line> read_back(const std::string& file) {
-    char path[] = "/tmp/volpex_reader_XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    ::unlink(path);
-    if (::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
-        ::close(fd);
+    const int fd = vpx_test::unnamed_temp_file();
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    if (vpx::sys::write(fd, file.data(), file.size()) != static_cast<long long>(file.size()) ||
+        vpx::sys::lseek(fd, 0, SEEK_SET) != 0) {
+        vpx::sys::close(fd);
         throw std::runtime_error("cannot write the test file");
     }
     vpx::reset_all();
@@ -75,7 +74,7 @@ std::vector<Line> read_back(const std::string& file) {
         lines.push_back({std::string(line.view()), vpx::input_length});
     }
     vpx::reader_attach(-1);
-    ::close(fd);
+    vpx::sys::close(fd);
     return lines;
 }
 
@@ -101,12 +100,10 @@ TEST(Reader, ALookAtALineAgreesWithItsRead) {
     for (unsigned seed = 101; seed <= 110; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string file = random_file(seed);
-        char path[] = "/tmp/volpex_reader_XXXXXX";
-        const int fd = ::mkstemp(path);
+        const int fd = vpx_test::unnamed_temp_file();
         ASSERT_GE(fd, 0);
-        ::unlink(path);
-        ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+        ASSERT_EQ(vpx::sys::write(fd, file.data(), file.size()), static_cast<long long>(file.size()));
+        ASSERT_EQ(vpx::sys::lseek(fd, 0, SEEK_SET), 0);
         vpx::reset_all();
         vpx::reader_attach(fd);
         const std::vector<Line> expected = model(file);
@@ -132,7 +129,7 @@ TEST(Reader, ALookAtALineAgreesWithItsRead) {
         EXPECT_EQ(vpx::eof, 255);
         EXPECT_GT(looked, expected.size() / 2);
         vpx::reader_attach(-1);
-        ::close(fd);
+        vpx::sys::close(fd);
     }
 }
 

@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
+#include <atomic>
+
+#include "platform/platform.hpp"
 
 #include "driver/driver.hpp"
 #include "runtime/console.hpp"
@@ -40,13 +42,15 @@ public:
         writer_.flush();
         std::string all;
         char chunk[4096];
-        off_t at = 0;
+        const int fd = fileno(file_);
+        const long long end = vpx::sys::lseek(fd, 0, SEEK_CUR);
+        vpx::sys::lseek(fd, 0, SEEK_SET);
         for (;;) {
-            const ssize_t n = ::pread(fileno(file_), chunk, sizeof chunk, at);
+            const long long n = vpx::sys::read(fd, chunk, sizeof chunk);
             if (n <= 0) break;
             all.append(chunk, static_cast<std::size_t>(n));
-            at += n;
         }
+        vpx::sys::lseek(fd, end, SEEK_SET);
         return all;
     }
 
@@ -54,6 +58,20 @@ private:
     vpx::Writer& writer_;
     std::FILE* file_;
 };
+
+// A new, empty file that has no name (removed at once), open for reading
+// and writing in binary: -1 when none can be made.
+inline int unnamed_temp_file() {
+    static std::atomic<int> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = "volpex_unit_" + std::to_string(vpx::sys::getpid()) + "_" + std::to_string(serial++);
+        const int fd = vpx::sys::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) continue;
+        vpx::sys::unlinkat(AT_FDCWD, path.c_str(), 0);
+        return fd;
+    }
+    return -1;
+}
 
 // The trace file turns every "\n" into CR LF.
 inline std::string crlf(std::string_view text) {

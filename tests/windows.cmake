@@ -1,0 +1,23 @@
+# The tests of a cross-compiled build for Windows (cmake/mingw-w64-x86_64.cmake):
+# the unit and equivalence tests, cross-compiled here against GoogleTest's
+# sources (Debian's libgtest-dev) and run under CMAKE_CROSSCOMPILING_EMULATOR
+# (wine). The golden cases run from the native build against volpex.exe
+# (make test-windows); the README, manual page and package tests are Linux's.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
+# GoogleTest is built with its own warnings, not as errors.
+set(_volpex_options "${CMAKE_CXX_FLAGS}")
+add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(_t gtest gtest_main)
+  target_compile_options(${_t} PRIVATE -Wno-error)
+endforeach()
+include(GoogleTest)
+
+# The unit tests that hold on POSIX descriptors and folders run on Linux only.
+file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp)
+list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/files_test\\.cpp$")
+add_executable(unit_test ${UNIT_TEST_SOURCES})
+target_link_libraries(unit_test PRIVATE volpex_core gtest_main)
+target_link_options(unit_test PRIVATE -static)
+gtest_discover_tests(unit_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
