@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all build demo test asan fuzz package clean
+.PHONY: all build demo test asan fuzz package windows test-windows release clean
 
 all: build
 
@@ -27,10 +27,40 @@ asan:
 package: build
 	cmake --build $(BUILD) --target package
 
+# Windows: volpex.exe cross-compiled with MinGW-w64 (g++-mingw-w64-x86-64-posix),
+# linked statically, and its tests under Wine (wine, wine64): every golden case
+# against volpex.exe through the native runner (the cases tests/windows/skip.txt
+# names are skipped with their reasons), the cross-compiled unit tests, and the
+# disk images against imgtool.
+WINDOWS_BUILD ?= build-windows
+WINE ?= wine
+export WINEDEBUG ?= -all
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: build windows
+	@# One Wine server for all the runs, so that no two start it together; the
+	@# first run makes the Wine prefix. Neither keeps this make's output open.
+	-wineserver -p 60 </dev/null >/dev/null 2>&1
+	$(WINE) $(WINDOWS_BUILD)/volpex.exe --version </dev/null >/dev/null 2>&1
+	VOLPEX_EMULATOR=$(WINE) VOLPEX_EXE=$(abspath $(WINDOWS_BUILD))/volpex.exe \
+	  VOLPEX_SKIP=$(abspath tests/windows/skip.txt) \
+	  ctest --test-dir $(BUILD) -R '^golden\.' --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	VOLPEX_EMULATOR=$(WINE) bash tests/disk/disk_images.sh $(WINDOWS_BUILD)/volpex.exe .
+	-wineserver -k
+
+# The release: the Windows zip (volpex.exe, README, the manual page as plain
+# text, LICENSE, CHANGES) and the Debian package, both named with the version.
+release: package windows
+	bash tools/release.sh $(BUILD) $(WINDOWS_BUILD)
+
 # The libFuzzer target (clang): FUZZ_SECONDS bounds the run (default 5 minutes).
 FUZZ_SECONDS ?= 300
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(WINDOWS_BUILD)

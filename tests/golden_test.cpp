@@ -716,6 +716,15 @@ class GoldenCaseRun : public GoldenCase {
                 closed.push_back(fd);
             }
         }
+        // A case for one system only ("system" holds "windows"): it runs
+        // only where volpex runs under an emulator.
+        const char* emulated = std::getenv("VOLPEX_EMULATOR");
+        const bool windows = emulated != nullptr && *emulated != '\0';
+        if (exists_no_follow(dir / "system")) {
+            const std::optional<std::string> text = read_file(dir / "system");
+            ASSERT_TRUE(text.has_value()) << "cannot read " << (dir / "system").string();
+            if (trim(*text) == "windows" && !windows) GTEST_SKIP() << "a case for the Windows build";
+        }
         // Under an emulator, the cases that cannot mean the same there are
         // skipped by name, each with its reason (VOLPEX_SKIP: "NAME reason" lines).
         if (const char* skip = std::getenv("VOLPEX_SKIP"); skip != nullptr && *skip != '\0') {

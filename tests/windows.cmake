@@ -7,7 +7,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
 # GoogleTest is built with its own warnings, not as errors.
-set(_volpex_options "${CMAKE_CXX_FLAGS}")
+set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
 add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 foreach(_t gtest gtest_main)
   target_compile_options(${_t} PRIVATE -Wno-error)

@@ -22,6 +22,8 @@ if [[ $# -ne 2 ]]; then
 fi
 volpex="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 root="$(cd "$2" && pwd)"
+# VOLPEX_EMULATOR (wine): the program is another system's, run by it.
+emulator=${VOLPEX_EMULATOR:-}
 command -v imgtool >/dev/null || { echo "imgtool not found (apt-get install mame-tools)"; exit 1; }
 
 work="$(mktemp -d)"
@@ -40,11 +42,14 @@ free_bytes() { imgtool dir coco_jvc_rsdos "$1" 2>/dev/null | sed -n 's/.* \([0-9
 snapshot() { find . -type f -print0 | sort -z | xargs -0 sha256sum; find . | sort; }
 cr_of() { tr -d '\n' < "$1"; } # the output's CR LF as CR
 
-cp "$root/examples/demo.bas" demo.bas
-cp "$root/examples/menu_game.bas" menu.bas
+vx() { ${emulator:+"$emulator"} "$volpex" "$@"; }
+
+# No source shares its name with an output but for case: on Windows that is one file.
+cp "$root/examples/demo.bas" demo_src.bas
+cp "$root/examples/menu_game.bas" menu_src.bas
 
 # --- a new image ---------------------------------------------------------------
-"$volpex" demo.bas -oDEMO.BAS -dnew.dsk > run.txt
+vx demo_src.bas -oDEMO.BAS -dnew.dsk > run.txt
 status=$?
 it create coco_jvc_rsdos ref.dsk
 put ref.dsk DEMO.BAS DEMO.BAS
@@ -76,7 +81,7 @@ check_others() { # IMAGE WHAT
     cmp -s back "$want" || fail "$2: $f does not read back byte-identical"
   done
 }
-"$volpex" demo.bas -oguess.bas -ddisk.dsk > run.txt
+vx demo_src.bas -oguess.bas -ddisk.dsk > run.txt
 status=$?
 cp disk.dsk after_first.dsk
 check_others disk.dsk "other files"
@@ -90,7 +95,7 @@ elif ! cmp -s mine theirs || [[ $(dir_line disk.dsk GUESS.BAS) != "$(dir_line im
   fail "other files: GUESS.BAS differs from imgtool's put of it"
 else ok "other files"; fi
 # The second run: a larger program in its place, and the space of the first freed.
-"$volpex" menu.bas -oguess.bas -ddisk.dsk > run.txt
+vx menu_src.bas -oguess.bas -ddisk.dsk > run.txt
 status=$?
 check_others disk.dsk "second run"
 rm -f mine
@@ -104,20 +109,25 @@ elif [[ $(free_bytes disk.dsk) -ne $(( free_before - granules * 2304 )) ]]; then
 else ok "second run replaces the program"; fi
 
 # --- a link to an image ----------------------------------------------------------
+# (Wine shows a Unix link as the file it points to, so there the link is not tried.)
 mkdir -p store
+if [[ -z $emulator ]]; then
 it create coco_jvc_rsdos store/real.dsk
 ln -s store/real.dsk link.dsk
-"$volpex" demo.bas -oDEMO.BAS -dlink.dsk > run.txt
+vx demo_src.bas -oDEMO.BAS -dlink.dsk > run.txt
 if [[ ! -L link.dsk ]]; then fail "link: the link was replaced"
 elif [[ $(dir_line store/real.dsk DEMO.BAS) != DEMO.BAS* ]]; then fail "link: the image it points to lacks DEMO.BAS"
 else ok "link to an image"; fi
+else
+  echo "skip link to an image: Wine cannot show a Unix link"
+fi
 
 # --- images left unchanged after the run -------------------------------------
 after_run() { # WHAT STATUS LINE SOURCE_TEXT [IMAGE]
   local what=$1 want_status=$2 line=$3 image=${5:-disk.dsk}
-  printf '%s' "$4" > run.bas
+  printf '%s' "$4" > run_src.bas
   cp "$image" before.dsk
-  "$volpex" run.bas -oRUN.BAS "-d$image" > run.txt
+  vx run_src.bas -oRUN.BAS "-d$image" > run.txt
   local status=$?
   if [[ $status -ne $want_status ]]; then fail "$what: status $status, not $want_status"
   elif ! cmp -s "$image" before.dsk; then fail "$what: the image changed"
@@ -138,18 +148,20 @@ after_run "full disk" 2 "volpex: disk image full.dsk has no room for RUN.BAS: it
 # Killed at any write, at the sync, or at any link or rename, a run leaves the
 # old image or the whole new one; only a kill right before the last rename may
 # leave the new image behind under a name of its own.
-if command -v strace > /dev/null; then
+if [[ -n $emulator ]]; then
+  echo "skip killed runs: strace does not follow the emulator's processes the same way"
+elif command -v strace > /dev/null; then
   mkdir killed && cd killed || exit 1
-  printf ' PRINT "KILLED"\n' > k.bas
+  printf ' PRINT "KILLED"\n' > k_src.bas
   cp ../disk.dsk old.dsk
-  cp old.dsk k.dsk && "$volpex" k.bas -oK.BAS -dk.dsk > /dev/null && cp k.dsk new.dsk
+  cp old.dsk k.dsk && vx k_src.bas -oK.BAS -dk.dsk > /dev/null && cp k.dsk new.dsk
   bad=0 olds=0 news=0
   faults=$(for n in $(seq 1 12); do echo "write $n"; done; echo "fsync 1";
            for n in 1 2 3 4; do echo "linkat,renameat,renameat2 $n"; done)
   while read -r calls n; do
     rm -f k.dsk K.BAS .k.dsk.volpex-* .K.BAS.volpex-*
     cp old.dsk k.dsk
-    (strace -f -qq -o /dev/null -e "inject=$calls:signal=KILL:when=$n" "$volpex" k.bas -oK.BAS -dk.dsk; :) \
+    (strace -f -qq -o /dev/null -e "inject=$calls:signal=KILL:when=$n" "$volpex" k_src.bas -oK.BAS -dk.dsk; :) \
       > /dev/null 2>&1
     if cmp -s k.dsk old.dsk; then olds=$((olds + 1)); elif cmp -s k.dsk new.dsk; then news=$((news + 1)); fi
     if ! cmp -s k.dsk old.dsk && ! cmp -s k.dsk new.dsk; then
@@ -177,7 +189,7 @@ refused() { # WHAT LINE ARGS...
   local what=$1 line=$2
   shift 2
   snapshot > ../snap
-  "$volpex" "$@" > ../run.txt
+  vx "$@" > ../run.txt
   local status=$?
   if [[ $status -ne 2 ]]; then fail "$what: status $status: $(cat ../run.txt)"
   elif [[ $(cat ../run.txt) != "$line" ]]; then fail "$what: printed '$(cat ../run.txt)'"
@@ -224,9 +236,15 @@ refused "name with a blank" \
 cd .. || exit 1
 
 # --- the README's commands ------------------------------------------------------
-# Each sh block of "Onto a CoCo" runs in a folder of its own, with guess.bas
-# there and volpex on the PATH; each must leave GUESS.BAS on GAMES.DSK.
-mkdir bin && ln -s "$volpex" bin/volpex
+# Each sh block of "Onto a CoCo" runs in a folder of its own, with
+# src/guess.bas there and volpex on the PATH; each must leave GUESS.BAS on
+# GAMES.DSK.
+mkdir bin
+if [[ -n $emulator ]]; then
+  printf '#!/bin/sh\nexec %q %q "$@"\n' "$emulator" "$volpex" > bin/volpex && chmod +x bin/volpex
+else
+  ln -s "$volpex" bin/volpex
+fi
 awk '/^## Onto a CoCo/ { on = 1; next } /^## / { on = 0 }
      on && /^```sh/ { n++; inblock = 1; next } inblock && /^```/ { inblock = 0; next }
      inblock { sub(/ +#.*/, ""); print > ("block" n ".sh") }' "$root/README.md"
@@ -234,14 +252,14 @@ blocks=0
 for block in block*.sh; do
   [[ -f $block ]] || break
   blocks=$((blocks + 1))
-  mkdir "run_$block" && cp demo.bas "run_$block/guess.bas"
+  mkdir -p "run_$block/src" && cp demo_src.bas "run_$block/src/guess.bas"
   if ! (cd "run_$block" && PATH="$work/bin:$PATH" bash -e "../$block" > out.txt 2>&1); then
     fail "README block $blocks: $(tr '\n' ' ' < "$block"): $(cat "run_$block/out.txt")"
     continue
   fi
   rm -f back
   it get coco_jvc_rsdos "run_$block/GAMES.DSK" GUESS.BAS back
-  "$volpex" demo.bas -oexpected.bas > /dev/null
+  vx demo_src.bas -oexpected.bas > /dev/null
   if cmp -s back <(cr_of expected.bas); then ok "README block $blocks"; else fail "README block $blocks: no GUESS.BAS"; fi
 done
 [[ $blocks -ge 2 ]] || fail "README: $blocks sh blocks in Onto a CoCo, not 2"
