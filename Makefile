@@ -30,8 +30,8 @@ package: build
 # Windows: volpex.exe cross-compiled with MinGW-w64 (g++-mingw-w64-x86-64-posix),
 # linked statically, and its tests under Wine (wine, wine64): every golden case
 # against volpex.exe through the native runner (the cases tests/windows/skip.txt
-# names are skipped with their reasons), the cross-compiled unit tests, and the
-# disk images against imgtool.
+# names are skipped with their reasons), the cross-compiled unit tests, the
+# disk images against imgtool, and the release files.
 WINDOWS_BUILD ?= build-windows
 WINE ?= wine
 export WINEDEBUG ?= -all
@@ -50,6 +50,8 @@ test-windows: build windows
 	  ctest --test-dir $(BUILD) -R '^golden\.' --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	VOLPEX_EMULATOR=$(WINE) bash tests/disk/disk_images.sh $(WINDOWS_BUILD)/volpex.exe .
+	$(MAKE) release
+	bash tests/windows/release_check.sh $(BUILD)
 	-wineserver -k
 
 # The release: the Windows zip (volpex.exe, README, the manual page as plain
