@@ -21,3 +21,7 @@ add_executable(unit_test ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_test PRIVATE volpex_core gtest_main)
 target_link_options(unit_test PRIVATE -static)
 gtest_discover_tests(unit_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
+
+# A helper of the Windows-only cases: holds a file locked (win_source_locked).
+add_executable(locker windows/locker.cpp)
+target_link_options(locker PRIVATE -static)

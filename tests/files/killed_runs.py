@@ -36,7 +36,7 @@ def case_args(case):
 
 
 def suitable(case):
-    for item in ("wrap", "stdin", "close", "stderr"):
+    for item in ("wrap", "stdin", "close", "stderr", "system"):
         if os.path.exists(os.path.join(case, item)):
             return False
     setup = os.path.join(case, "setup")

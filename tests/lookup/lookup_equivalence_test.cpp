@@ -329,9 +329,11 @@ TEST(LookupEquivalence, EveryGoldenCase) {
     int run = 0;
     for (const fs::path& dir : dirs) {
         // A case about the process's surroundings (its standard input and
-        // descriptors, faults injected into its system calls) needs a
-        // process of its own: golden_test runs it.
-        if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap")) continue;
+        // descriptors, faults injected into its system calls, another
+        // system) needs a process of its own: golden_test runs it.
+        if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap") ||
+            fs::exists(dir / "system"))
+            continue;
         // So does one whose setup leaves a helper running beside the run
         // (a FIFO's writer): each of the two runs would need one.
         if (fs::exists(dir / "setup")) {
