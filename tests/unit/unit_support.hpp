@@ -22,43 +22,6 @@
 
 namespace vpx_test {
 
-// Sends everything a Writer writes to a temporary file that the test reads back.
-class Capture {
-public:
-    explicit Capture(vpx::Writer& writer) : writer_(writer), file_(std::tmpfile()) {
-        if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
-        writer_.attach(fileno(file_));
-    }
-    ~Capture() {
-        writer_.flush();
-        writer_.attach(-1);
-        std::fclose(file_);
-    }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-
-    // Everything written since the capture began.
-    std::string text() {
-        writer_.flush();
-        std::string all;
-        char chunk[4096];
-        const int fd = fileno(file_);
-        const long long end = vpx::sys::lseek(fd, 0, SEEK_CUR);
-        vpx::sys::lseek(fd, 0, SEEK_SET);
-        for (;;) {
-            const long long n = vpx::sys::read(fd, chunk, sizeof chunk);
-            if (n <= 0) break;
-            all.append(chunk, static_cast<std::size_t>(n));
-        }
-        vpx::sys::lseek(fd, end, SEEK_SET);
-        return all;
-    }
-
-private:
-    vpx::Writer& writer_;
-    std::FILE* file_;
-};
-
 // A new, empty file that has no name (removed at once), open for reading
 // and writing in binary: -1 when none can be made.
 inline int unnamed_temp_file() {
@@ -72,6 +35,43 @@ inline int unnamed_temp_file() {
     }
     return -1;
 }
+
+// Sends everything a Writer writes to a temporary file that the test reads back.
+class Capture {
+public:
+    explicit Capture(vpx::Writer& writer) : writer_(writer), fd_(unnamed_temp_file()) {
+        if (fd_ < 0) throw std::runtime_error("no temporary file");
+        writer_.attach(fd_);
+    }
+    ~Capture() {
+        writer_.flush();
+        writer_.attach(-1);
+        vpx::sys::close(fd_);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // Everything written since the capture began.
+    std::string text() {
+        writer_.flush();
+        std::string all;
+        char chunk[4096];
+        const int fd = fd_;
+        const long long end = vpx::sys::lseek(fd, 0, SEEK_CUR);
+        vpx::sys::lseek(fd, 0, SEEK_SET);
+        for (;;) {
+            const long long n = vpx::sys::read(fd, chunk, sizeof chunk);
+            if (n <= 0) break;
+            all.append(chunk, static_cast<std::size_t>(n));
+        }
+        vpx::sys::lseek(fd, end, SEEK_SET);
+        return all;
+    }
+
+private:
+    vpx::Writer& writer_;
+    int fd_;
+};
 
 // The trace file turns every "\n" into CR LF.
 inline std::string crlf(std::string_view text) {
