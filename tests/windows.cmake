@@ -25,3 +25,17 @@ gtest_discover_tests(unit_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PRO
 # A helper of the Windows-only cases: holds a file locked (win_source_locked).
 add_executable(locker windows/locker.cpp)
 target_link_options(locker PRIVATE -static)
+
+# The equivalence test of the two code paths, in-process: on the golden cases
+# that need no setup script (those are sh), and without the programs of
+# bench/gen (it needs Python, which the emulated program does not reach).
+file(GLOB LOOKUP_TEST_SOURCES CONFIGURE_DEPENDS lookup/*.cpp)
+add_executable(lookup_test ${LOOKUP_TEST_SOURCES})
+target_include_directories(lookup_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(lookup_test PRIVATE volpex_core gtest_main)
+target_link_options(lookup_test PRIVATE -static)
+target_compile_definitions(lookup_test PRIVATE
+  VOLPEX_CASES="${CMAKE_CURRENT_SOURCE_DIR}/cases"
+  VOLPEX_BENCH="${PROJECT_SOURCE_DIR}/bench"
+  VOLPEX_PYTHON="")
+gtest_discover_tests(lookup_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS lookup)

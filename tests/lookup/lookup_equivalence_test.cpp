@@ -11,11 +11,7 @@
 // script), programs written by bench/gen (VOLPEX_BENCH) at a few sizes, with
 // and without the control line "tron" and with a switch turned on in the
 // middle, and a few programs made here that fill the tables to their limits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +33,7 @@
 #include "support/case_files.hpp"
 
 #include "driver/driver.hpp"
+#include "platform/platform.hpp"
 #include "runtime/frames.hpp"
 #include "tables/lookup.hpp"
 
@@ -72,10 +69,13 @@ bool write_file(const fs::path& path, const std::string& data) {
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (fs::temp_directory_path() / "volpex-lookup-XXXXXX").string();
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+        static int serial = 0;
+        const std::string base = "volpex-lookup-" + std::to_string(vpx::sys::getpid()) + "-";
+        for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / (base + std::to_string(serial++));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) path_ = candidate;
+        }
     }
     ~TempDir() {
         if (keep_ || path_.empty()) return;
@@ -181,7 +181,7 @@ struct RunResult {
     std::error_code ec;
     fs::current_path(dir, ec);
     if (ec) return ::testing::AssertionFailure() << "cannot enter " << dir << ": " << ec.message();
-    const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = vpx::sys::open(stdout_path.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return ::testing::AssertionFailure() << "cannot create " << stdout_path << ": " << std::strerror(errno);
 
     std::vector<const char*> argv;
@@ -191,7 +191,7 @@ struct RunResult {
 
     vpx::literal_paths = literal;
     result.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), fd);
-    ::close(fd);
+    vpx::sys::close(fd);
     result.depth = vpx::frame_depth();
     result.slots.clear();
     for (int i = 1; i <= vpx::frames.capacity; ++i)
@@ -228,8 +228,13 @@ void run_both_and_compare(const std::string& name, const fs::path& input, const 
         fs::create_directory(dirs[i], ec);
         ASSERT_FALSE(ec) << "cannot make " << dirs[i] << ": " << ec.message();
         if (!input.empty() && fs::exists(input)) {
-            fs::copy(input, dirs[i], fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-            ASSERT_FALSE(ec) << "cannot copy " << input << ": " << ec.message();
+            // Entry by entry: copying a folder into one that exists fails on
+            // some systems (MinGW's).
+            for (const fs::directory_entry& e : fs::directory_iterator(input)) {
+                fs::copy(e.path(), dirs[i] / e.path().filename(),
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+                ASSERT_FALSE(ec) << "cannot copy " << e.path() << ": " << ec.message();
+            }
         }
         // A case's setup script makes the rest of its working directory.
         if (!case_dir.empty() && fs::exists(fs::symlink_status(case_dir / "setup"))) {
@@ -335,8 +340,12 @@ TEST(LookupEquivalence, EveryGoldenCase) {
             fs::exists(dir / "system"))
             continue;
         // So does one whose setup leaves a helper running beside the run
-        // (a FIFO's writer): each of the two runs would need one.
+        // (a FIFO's writer): each of the two runs would need one. On
+        // Windows no setup runs: they are sh scripts.
         if (fs::exists(dir / "setup")) {
+#ifdef _WIN32
+            continue;
+#endif
             const std::optional<std::string> setup = read_file(dir / "setup");
             if (setup && setup->find("&\n") != std::string::npos) continue;
         }
