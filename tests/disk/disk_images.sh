@@ -122,6 +122,16 @@ else
   echo "skip link to an image: Wine cannot show a Unix link"
 fi
 
+# --- Windows paths -------------------------------------------------------------
+# On Windows "\" separates a path's components: the disk name comes from the
+# last one.
+if [[ -n $emulator ]]; then
+  mkdir -p sub
+  vx demo_src.bas '-osub\game.bas' '-dsub\games.dsk' > run.txt
+  if [[ $(dir_line sub/games.dsk GAME.BAS) == GAME.BAS* ]] && [[ -f sub/game.bas ]]; then ok "backslash paths"
+  else fail "backslash paths: $(cat run.txt)"; fi
+fi
+
 # --- images left unchanged after the run -------------------------------------
 after_run() { # WHAT STATUS LINE SOURCE_TEXT [IMAGE]
   local what=$1 want_status=$2 line=$3 image=${5:-disk.dsk}
