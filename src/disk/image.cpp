@@ -5,7 +5,6 @@
 #include "disk/image.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,38 +73,15 @@ bool image_as_checked() {
            now.st_ctim.tv_sec == image_stat.st_ctim.tv_sec && now.st_ctim.tv_nsec == image_stat.st_ctim.tv_nsec;
 }
 
-std::string temp_name(int attempt) {
-    return "." + image_name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
-}
-
-// Gives the unnamed file `fd` the name `name` in the image's folder; 0 or
-// the reason.
-int link_unnamed(int fd, const std::string& name) {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (sys::linkat(AT_FDCWD, self, image_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
-    return sys::linkat(fd, "", image_dir, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
-}
-
 // Writes the new image beside the old one and puts it in its place; 0 or
-// the reason. The new file has no name until it is whole and synced, so a
-// run killed before that leaves nothing behind; a new image only takes a
-// free name.
+// the reason. Where the system has unnamed files, the new file has no name
+// until it is whole and synced, so a run killed before that leaves nothing
+// behind; a new image only takes a free name.
 int replace_image(const std::vector<unsigned char>& bytes) {
-    const unsigned mode = image_existed ? (image_stat.st_mode & 07777) : 0666;
+    int fd = -1;
     std::string temp; // the new file's own name, when it has one
-    int fd = sys::openat(image_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = temp_name(attempt);
-            fd = sys::openat(image_dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd < 0 && errno != EEXIST) break;
-        }
-        if (fd < 0) temp.clear();
-    }
-    if (fd < 0) return errno;
-    int why = 0;
+    int why = make_new_file(image_dir, image_name, image_existed ? (image_stat.st_mode & 07777) : 0666, fd, temp);
+    if (why != 0) return why;
     std::size_t done = 0;
     while (done < bytes.size() && why == 0) {
         const ssize_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
@@ -113,31 +89,10 @@ int replace_image(const std::vector<unsigned char>& bytes) {
         if (n < 0) why = errno;
         else done += static_cast<std::size_t>(n);
     }
-    if (why == 0 && image_existed) {
-        // The new image keeps the old one's permission bits and, where this
-        // user may give it, its owner.
-        (void)sys::fchmod(fd, mode);
-        FileStat mine {};
-        if (sys::fstat(fd, &mine) == 0 && (mine.st_uid != image_stat.st_uid || mine.st_gid != image_stat.st_gid))
-            (void)sys::fchown(fd, image_stat.st_uid, image_stat.st_gid);
-    }
+    if (why == 0 && image_existed) keep_mode_and_owner(fd, image_stat);
     if (why == 0 && sys::fsync(fd) != 0) why = errno;
     if (why == 0 && !image_as_checked()) why = EEXIST;
-    if (why == 0 && !image_existed) {
-        // A new image: the free name, and nothing else.
-        why = temp.empty() ? link_unnamed(fd, image_name)
-                           : sys::linkat(image_dir, temp.c_str(), image_dir, image_name.c_str(), 0) == 0 ? 0 : errno;
-    } else if (why == 0) {
-        // Under a name of its own first, then renamed over the image in one step.
-        for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
-            const std::string name = temp_name(attempt);
-            why = link_unnamed(fd, name);
-            if (why == 0) temp = name;
-            else if (why != EEXIST) break;
-        }
-        if (why == 0 && sys::renameat(image_dir, temp.c_str(), image_dir, image_name.c_str()) == 0) temp.clear();
-        else if (why == 0) why = errno;
-    }
+    if (why == 0) why = put_new_file(image_dir, fd, temp, image_name, image_existed);
     if (sys::close(fd) != 0 && why == 0) why = errno;
     if (!temp.empty()) sys::unlinkat(image_dir, temp.c_str(), 0);
     return why;

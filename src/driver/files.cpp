@@ -166,11 +166,6 @@ bool output_emptied = false;  // IN_PLACE: emptied for this run
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
 int old_output_fd = -1;       // the old output, open while the new file is made
 
-// A name of the new file's own beside the output: ".NAME.volpex-PID-N".
-std::string temp_name(int attempt) {
-    return "." + output_name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
-}
-
 // Whether the output's name still stands for what was checked at start: the
 // old output, or nothing. 0 or EEXIST (or the reason the look failed).
 int name_as_checked() {
@@ -239,65 +234,78 @@ int resolve_path(const std::string& path, int& dir, std::string& name) {
 
 namespace {
 
-// The new file of a REPLACE run, in the output's folder; 0 or the reason.
-int create_new_output() {
-    const unsigned mode = output_existed ? (output_stat.st_mode & 07777) : 0666;
-    output_fd = sys::openat(output_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (output_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+// A name of a new file's own beside `name`: ".NAME.volpex-PID-N".
+std::string temp_name(const std::string& name, int attempt) {
+    return "." + name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
+}
+
+} // namespace
+
+int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp) {
+    temp.clear();
+    fd = sys::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here: a name of its own, removed on every way out.
-        for (int attempt = 0; attempt < 100 && output_fd < 0; ++attempt) {
-            output_temp = temp_name(attempt);
-            output_fd = sys::openat(output_dir, output_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                 mode);
-            if (output_fd < 0 && errno != EEXIST) break;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = temp_name(name, attempt);
+            fd = sys::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (fd < 0 && errno != EEXIST) break;
         }
-        if (output_fd < 0) output_temp.clear();
+        if (fd < 0) temp.clear();
     }
-    if (output_fd < 0) return errno;
-    if (output_existed) {
-        // The new file keeps the old one's permission bits (the umask would
-        // take some away) and, where this user may give it, its owner.
-        (void)sys::fchmod(output_fd, mode);
-        FileStat mine {};
-        if (sys::fstat(output_fd, &mine) == 0 && (mine.st_uid != output_stat.st_uid || mine.st_gid != output_stat.st_gid))
-            (void)sys::fchown(output_fd, output_stat.st_uid, output_stat.st_gid);
+    return fd < 0 ? errno : 0;
+}
+
+void keep_mode_and_owner(int fd, const FileStat& old) {
+    (void)sys::fchmod(fd, old.st_mode & 07777); // the umask would take some bits away
+    FileStat mine {};
+    if (sys::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
+        (void)sys::fchown(fd, old.st_uid, old.st_gid);
+}
+
+int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace) {
+    if (temp.empty()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        auto link_as = [&](const char* as) {
+            if (sys::linkat(AT_FDCWD, self, dir, as, AT_SYMLINK_FOLLOW) == 0) return 0;
+            if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
+            return sys::linkat(fd, "", dir, as, AT_EMPTY_PATH) == 0 ? 0 : errno;
+        };
+        // A new file takes a free name and nothing else.
+        if (!replace) return link_as(name.c_str());
+        // Under a name of its own first, then renamed over the old file in one step.
+        int why = EEXIST;
+        std::string own;
+        for (int attempt = 0; attempt < 100 && why == EEXIST; ++attempt) {
+            own = temp_name(name, attempt);
+            why = link_as(own.c_str());
+        }
+        if (why != 0) return why;
+        temp = own;
     }
+    if (sys::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) return errno;
+    temp.clear();
     return 0;
 }
 
-// Puts the new file in the place of the output; 0 or the reason.
-int link_new_output() {
-    if (!output_temp.empty()) {
-        if (const int why = name_as_checked(); why != 0) return why;
-        if (sys::renameat(output_dir, output_temp.c_str(), output_dir, output_name.c_str()) == 0) {
-            output_temp.clear();
-            return 0;
-        }
-        return errno;
-    }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", output_fd);
-    auto link_as = [&](const char* name) {
-        if (sys::linkat(AT_FDCWD, self, output_dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
-        if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
-        return sys::linkat(output_fd, "", output_dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
-    };
-    // A new output takes a free name and nothing else; an old one is
-    // replaced only while its name still stands for it.
-    if (!output_existed) return link_as(output_name.c_str());
-    if (const int why = name_as_checked(); why != 0) return why;
-    // Under a name of its own first, then renamed over the output in one step.
-    int why = EEXIST;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && why == EEXIST; ++attempt) {
-        temp = temp_name(attempt);
-        why = link_as(temp.c_str());
-    }
-    if (why != 0) return why;
-    if (sys::renameat(output_dir, temp.c_str(), output_dir, output_name.c_str()) == 0) return 0;
-    why = errno;
-    sys::unlinkat(output_dir, temp.c_str(), 0);
+namespace {
+
+// The new file of a REPLACE run, in the output's folder; 0 or the reason.
+int create_new_output() {
+    const int why = make_new_file(output_dir, output_name, output_existed ? (output_stat.st_mode & 07777) : 0666,
+                                  output_fd, output_temp);
+    if (why == 0 && output_existed) keep_mode_and_owner(output_fd, output_stat);
     return why;
+}
+
+// Puts the new file in the place of the output; 0 or the reason. The old
+// output is replaced only while its name still stands for it; an unnamed
+// new file takes a free name by a link, which a taken name refuses.
+int link_new_output() {
+    if (!(output_temp.empty() && !output_existed))
+        if (const int why = name_as_checked(); why != 0) return why;
+    return put_new_file(output_dir, output_fd, output_temp, output_name, output_existed);
 }
 
 // Empties an output written in place, once; 0 or the reason.

@@ -36,6 +36,18 @@ bool same_file(const FileStat& a, const FileStat& b);
 // Returns 0 or the reason it failed.
 int resolve_path(const std::string& path, int& dir, std::string& name);
 
+// The replacement of a file in one step, for the output and the disk image.
+// make_new_file: a new file for `name` in the folder `dir`, unnamed where the
+// system has such files, else under a name of its own (`temp`); 0 or the
+// reason. keep_mode_and_owner: the new file takes the old one's permission
+// bits and, where this user may give it, its owner. put_new_file: the new
+// file under `name`, over the old file when `replace`, else only under the
+// free name; 0 or the reason, and `temp` keeps a name of its own that is
+// still to be removed.
+int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp);
+void keep_mode_and_owner(int fd, const FileStat& old);
+int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
+
 // Whether a file is the source; the output as it stood at start (when it
 // existed); whether a new output is to be made as `name` in the folder
 // `folder` (when no output existed).
