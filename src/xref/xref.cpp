@@ -5,13 +5,13 @@
 #include "xref/xref.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/driver.hpp"
 #include "runtime/console.hpp"
+#include "runtime/strval.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -62,21 +62,13 @@ struct Section {
     std::vector<Entry> entries;
 };
 
-std::string_view number_text(long long n, char (&buf)[24]) {
-    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    return {buf, static_cast<std::size_t>(end - buf)};
-}
+std::string_view number_text(long long n, char (&buf)[24]) { return {buf, static_cast<std::size_t>(decimal(n, buf))}; }
 
 long long number_of(std::string_view text) {
     long long n = 0;
     for (const char c : text)
         if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
     return n;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
 }
 
 // The columns: the name (after the mark and a blank), what it became, the
@@ -173,7 +165,7 @@ void xref_print() {
 
     Section sections[3] = {{"Labels", "line", {}}, {"Variables", "name", {}}, {"Constants", "value", {}}};
     for (int row = 1; row <= LINE_LABEL_COUNT; ++row) {
-        const std::string_view number = trimmed(LINE_LABELS_S[row].cell[LINE_LABELS_NUMBER].view());
+        const std::string_view number = LINE_LABELS_S[row].cell[LINE_LABELS_NUMBER].view();
         sections[0].entries.push_back({label_uses[row].lines == 0, LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(),
                                        number, number_of(number), &label_uses[row].listed});
     }
