@@ -98,17 +98,12 @@ public:
 
     // A cell at `at`, `gap` blanks after the last one at least; a
     // continuation line puts it at `fresh_at`.
-    void left(std::string_view cell, std::size_t at, std::size_t gap = GAP) { put(cell, at, gap, at); }
-    void left(std::string_view cell, std::size_t at, std::size_t gap, std::size_t fresh_at) {
-        put(cell, at, gap, fresh_at);
-    }
+    void left(std::string_view cell, std::size_t at) { left(cell, at, GAP, at); }
     void right(std::string_view cell, std::size_t end) {
         const std::size_t at = cell.size() < end ? end - cell.size() : 0;
-        put(cell, at, GAP, at);
+        left(cell, at, GAP, at);
     }
-
-private:
-    void put(std::string_view cell, std::size_t at, std::size_t gap, std::size_t fresh_at) {
+    void left(std::string_view cell, std::size_t at, std::size_t gap, std::size_t fresh_at) {
         std::size_t from = std::max(at, line_.size() + gap);
         if (!fresh_ && from + cell.size() > WIDTH) {
             emit(line_);
@@ -119,6 +114,8 @@ private:
         line_ += cell;
         fresh_ = false;
     }
+
+private:
     std::string& line_;
     bool fresh_ = false; // a continuation line with no cell on it yet
 };
