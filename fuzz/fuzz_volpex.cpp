@@ -2,9 +2,10 @@
 // byte chooses the switches (-l, -q, -x, -d); the rest is the source, whose
 // control lines may switch tracing on. With -d the run finds an existing
 // disk image whose allocation table and directory are the source's first
-// bytes, so that damaged images are tried too. Each input is translated twice, by the
-// straight-code paths and by the literal statement-by-statement paths, and
-// everything the two runs leave must be the same.
+// bytes, so that damaged images are tried too. Each input is translated twice,
+// by the path the run chooses (the fast one for a source without control
+// lines) and by the literal statement-by-statement path, and everything the
+// two runs leave must be the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "runtime/frames.hpp"
 #include "runtime/trace.hpp"
 
 #include "driver/driver.hpp"
@@ -58,8 +58,6 @@ std::string read_file(const char* path) {
 struct Outcome {
     int status;
     std::string console, output, trace, image;
-    int depth;
-    std::vector<std::pair<int, int>> slots;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -75,7 +73,7 @@ void write_image(const std::uint8_t* bytes, std::size_t size) {
 }
 
 Outcome translate(const std::vector<const char*>& argv, bool literal) {
-    vpx::literal_paths = literal;
+    vpx::always_literal = literal;
     const int console = memfd_create("console", 0);
     if (console < 0) std::abort();
     Outcome o;
@@ -85,10 +83,6 @@ Outcome translate(const std::vector<const char*>& argv, bool literal) {
     o.output = read_file("out.bas");
     o.trace = read_file("bug.bas");
     o.image = read_file("img.dsk");
-    o.depth = vpx::frame_depth();
-    for (int i = 1; i <= vpx::frames.capacity; ++i)
-        o.slots.emplace_back(vpx::frame_slot(i).marker, vpx::frame_slot(i).resume);
-    while (!o.slots.empty() && o.slots.back() == std::pair<int, int>{0, 0}) o.slots.pop_back();
     ::unlink("out.bas");
     ::unlink("bug.bas");
     ::unlink("img.dsk");
@@ -126,11 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome literal = translate(argv, true);
     if (straight.status < 0 || straight.status > 2) std::abort();
     if (!(straight == literal)) {
-        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d image %d frames %d\n",
+        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d image %d\n",
                      straight.status, literal.status, straight.console == literal.console,
                      straight.output == literal.output, straight.trace == literal.trace,
-                     straight.image == literal.image,
-                     straight.depth == literal.depth && straight.slots == literal.slots);
+                     straight.image == literal.image);
         std::abort();
     }
     return 0;

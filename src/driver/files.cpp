@@ -477,6 +477,23 @@ void rewind_source() {
 
 void check_source_at_end() { check_source(); }
 
+bool source_may_hold_control_line() {
+    if (!source_regular) return may_hold_control_line(source_memory, source_memory_size, '\n', true);
+    static char chunk[1 << 16];
+    char before = '\n';
+    for (long long offset = 0;;) {
+        const long long n = sys::pread(source_fd, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return true; // the reads of pass 1 say what is wrong, in their place
+        const auto size = static_cast<std::size_t>(n);
+        // A short read is not taken for the end: only a read of nothing is.
+        if (size == 0) return false;
+        if (may_hold_control_line(chunk, size, before, false)) return true;
+        before = chunk[size - 1];
+        offset += n;
+    }
+}
+
 void close_source() {
     close_fd(source_fd);
     reader_attach(-1);

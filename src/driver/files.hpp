@@ -64,6 +64,10 @@ bool open_files();
 // signal. The process entry calls this before anything else.
 void prepare_process();
 
+// Whether the source may hold a control line (see may_hold_control_line),
+// read once before pass 1 without moving the reader's position.
+bool source_may_hold_control_line();
+
 // The source between the passes: checked for a change, read again from its
 // first line. An output written in place is emptied here.
 void rewind_source();

@@ -40,7 +40,7 @@ namespace {
 // what the last of them leaves that the next line's steps do not set again
 // is set at the end: the line length, and the first character's read.
 void pass_counting_lines() {
-    if (PASS != 1 || !untraced() || OUTPUT_LISTING == TRUE) return;
+    if (PASS != 1 || literal_path || OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
     long long passed = 0;
     // The line past the most a source may have is read by NEXT_LINE, which stops there.
@@ -62,11 +62,8 @@ void pass_counting_lines() {
     LINE_NUMBER += passed;
     I_LINE_LENGTH = static_cast<int>(last_length);
     if (last_first != '\0') {
-        // COLUMN_ONE's read of the last of them: its call frame, and the
-        // character (a TAB read as a blank).
-        make_room_above(1);
-        frames.slot[frames.depth + 1] = pack_frame(CALL_FRAME, 15);
-        switcher = 15;
+        // COLUMN_ONE's read of the last of them: the character (a TAB read
+        // as a blank).
         IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
         IN_LINE_CH_S.len = 1;
         IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
@@ -133,7 +130,7 @@ Point NEXT_LINE() {
     VLSTRING_COUNT = 0;
     ST(268);
     ST(269);
-    read_hook(IN_LINE_S, LINE_NUMBER, PASS);
+    if (literal_path) read_hook(IN_LINE_S, LINE_NUMBER, PASS);
     I_EOF = eof ? -1 : 0;
     ST(270);
     ST(271);
@@ -165,7 +162,7 @@ Point OUTPUT_LINE() {
         char bare[32];
         const std::string_view text = written_line(OUTPUT_STRING_S.view(), bare);
         file_o().write_line(text);
-        output_hook(text);
+        if (literal_path) output_hook(text);
         if (text.size() > COCO_LINE_LIMIT || LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
     }
     ST(508);

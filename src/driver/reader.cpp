@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include "platform/platform.hpp"
 
 #include "driver/driver.hpp"
@@ -176,6 +177,39 @@ bool peek_line(LinePeek& peek) {
 void pass_line(const LinePeek& peek) {
     buffer_pos = peek.end;
     after_cr = peek.after_cr;
+}
+
+namespace {
+// Whether the line that begins at p (with `avail` bytes from there) reads as
+// a control line: a word, then a line end, a NUL (it ends the text) or the end.
+bool control_line_at(const char* p, std::size_t avail, bool last) {
+    static constexpr std::string_view WORDS[] = {"tron", "label", "debug", "echo", "exit"};
+    if (avail == 0) return false;
+    const char first = *p;
+    if (first != 't' && first != 'l' && first != 'd' && first != 'e') return false;
+    for (const std::string_view w : WORDS) {
+        const std::size_t n = std::min(avail, w.size());
+        if (std::memcmp(p, w.data(), n) != 0) continue;
+        if (avail <= w.size()) return !last || avail == w.size();
+        const char end = p[w.size()];
+        if (end == '\n' || end == '\r' || end == '\0') return true;
+    }
+    return false;
+}
+} // namespace
+
+bool may_hold_control_line(const char* bytes, std::size_t size, char before, bool last) {
+    const char* const end = bytes + size;
+    if ((before == '\n' || before == '\r') && control_line_at(bytes, size, last)) return true;
+    for (const char ends : {'\n', '\r'}) {
+        for (const char* p = bytes; p < end;) {
+            const void* at = std::memchr(p, ends, static_cast<std::size_t>(end - p));
+            if (at == nullptr) break;
+            p = static_cast<const char*>(at) + 1;
+            if (control_line_at(p, static_cast<std::size_t>(end - p), last)) return true;
+        }
+    }
+    return false;
 }
 
 void reset_reader() {

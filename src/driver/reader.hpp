@@ -21,4 +21,12 @@ bool peek_line(LinePeek& peek); // false: not whole in the buffer (or no line le
 void pass_line(const LinePeek& peek);
 void reset_reader();
 
+// Whether bytes of a source may hold a line that reads as a control line
+// ("tron", "label", "debug", "echo", "exit"): one that begins at the start of
+// the source or after a CR or an LF, by any line end. `before` is the byte
+// before them (a line end at the source's start), `last` says whether they
+// end the source. A word cut by the end of the bytes counts: a false yes
+// only costs speed.
+bool may_hold_control_line(const char* bytes, std::size_t size, char before, bool last);
+
 } // namespace vpx

@@ -32,6 +32,7 @@ int open(const char* path, int flags, unsigned mode = 0);
 int openat(int dir, const char* name, int flags, unsigned mode = 0);
 int close(int fd);
 long long read(int fd, void* buf, std::size_t n);
+long long pread(int fd, void* buf, std::size_t n, long long offset);
 long long write(int fd, const void* buf, std::size_t n);
 long long lseek(int fd, long long offset, int whence);
 int fstat(int fd, FileStat* st);
@@ -53,6 +54,7 @@ inline int open(const char* path, int flags, unsigned mode = 0) { return ::open(
 inline int openat(int dir, const char* name, int flags, unsigned mode = 0) { return ::openat(dir, name, flags, mode); }
 inline int close(int fd) { return ::close(fd); }
 inline long long read(int fd, void* buf, std::size_t n) { return ::read(fd, buf, n); }
+inline long long pread(int fd, void* buf, std::size_t n, long long offset) { return ::pread(fd, buf, n, offset); }
 inline long long write(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
 inline long long lseek(int fd, long long offset, int whence) { return ::lseek(fd, offset, whence); }
 inline int fstat(int fd, FileStat* st) { return ::fstat(fd, st); }

@@ -214,6 +214,18 @@ long long write(int fd, const void* buf, std::size_t n) {
 
 long long lseek(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 
+// The read at an offset, the descriptor's position kept: nothing else runs
+// between the seeks.
+long long pread(int fd, void* buf, std::size_t n, long long offset) {
+    const long long at = _lseeki64(fd, 0, SEEK_CUR);
+    if (at < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    const long long got = read(fd, buf, n);
+    const int why = errno;
+    if (_lseeki64(fd, at, SEEK_SET) < 0) return -1;
+    errno = why;
+    return got;
+}
+
 int fstat(int fd, WinStat* st) {
     if (is_folder(fd)) return status_of_path(folders[static_cast<std::size_t>(fd - FOLDER_BASE)], st, true);
     const HANDLE h = handle_of(fd);

@@ -10,10 +10,6 @@
 
 namespace vpx {
 
-int switcher = 0;
-int back = 0;
-int forvar = 0;
-
 FrameStack frames{nullptr, 0, 0};
 
 namespace {
@@ -65,16 +61,13 @@ int do_return_slow() {
         --depth;
     } while (!is_call_frame(removed) && depth > 0);
     if (debug) debug_line(depth, resume_of(removed));
-    if (is_call_frame(removed)) {
-        switcher = resume_of(removed);
-        return switcher;
-    }
+    if (is_call_frame(removed)) return resume_of(removed);
     for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
     (void)error("return without gosub");
     fatal_stop();
 }
 
-int do_next_slow(int) {
+int do_next_slow() {
     (void)error("next without for");
     fatal_stop();
 }
@@ -85,7 +78,6 @@ void reset_frames() {
     storage_size = 0;
     frames.depth = 0;
     resize_storage(FRAME_SLOTS + 1);
-    switcher = back = forvar = 0;
 }
 
 } // namespace vpx

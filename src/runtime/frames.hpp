@@ -33,10 +33,6 @@ inline constexpr int resume_of(PackedFrame f) { return static_cast<int>(f) & 0x3
 inline constexpr int kind_of(PackedFrame f) { return static_cast<int>(f) & 0xC0; }
 inline constexpr bool is_call_frame(PackedFrame f) { return kind_of(f) == CALL_FRAME; }
 
-extern int switcher; // the resume point at which execution goes on
-extern int back;     // the resume point after the loop that a NEXT closes
-extern int forvar;   // the marker a NEXT looks for
-
 // The stack itself: slots 1..capacity, slot 0 unused.
 struct FrameStack {
     PackedFrame* slot;
@@ -49,10 +45,6 @@ int frame_depth();
 Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
 
 [[gnu::cold, gnu::noinline]] void grow_frames();
-// Room for n slots above the top.
-inline void make_room_above(int n) {
-    while (frames.depth + n > frames.capacity) [[unlikely]] grow_frames();
-}
 inline void push_frame(FrameKind kind, int resume) {
     if (frames.depth == frames.capacity) [[unlikely]] grow_frames();
     frames.slot[++frames.depth] = pack_frame(kind, resume);
@@ -66,29 +58,19 @@ inline void push_loop(int resume) { push_frame(LOOP_FRAME, resume); }
 [[gnu::noinline]] int do_return_slow();
 inline int do_return() {
     // Without `debug`, a call frame on top is simply removed.
-    if (!debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]] {
-        switcher = resume_of(frames.slot[frames.depth--]);
-        return switcher;
-    }
+    if (!debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]]
+        return resume_of(frames.slot[frames.depth--]);
     return do_return_slow();
 }
 // NEXT: the top frame must be a loop frame; yields its resume point.
-[[gnu::cold, gnu::noinline]] int do_next_slow(int after_loop);
-inline int do_next(int after_loop) {
-    forvar = LOOP_MARKER;
-    back = after_loop;
-    if (frames.depth > 0 && !is_call_frame(frames.slot[frames.depth])) [[likely]] {
-        switcher = resume_of(frames.slot[frames.depth]);
-        return switcher;
-    }
-    return do_next_slow(after_loop);
+[[gnu::cold, gnu::noinline]] int do_next_slow();
+inline int do_next() {
+    if (frames.depth > 0 && !is_call_frame(frames.slot[frames.depth])) [[likely]]
+        return resume_of(frames.slot[frames.depth]);
+    return do_next_slow();
 }
-// Loop end: the top frame goes; yields the resume point after the loop.
-inline int loop_end() {
-    --frames.depth;
-    switcher = back;
-    return switcher;
-}
+// Loop end: the top frame goes.
+inline void loop_end() { --frames.depth; }
 
 void reset_frames();
 

@@ -12,4 +12,11 @@ inline void gosub(int resume, void (*routine)()) {
     routine();
 }
 
+// A GOSUB of the literal path; the fast path runs the routine's work, which
+// leaves the same state without a frame.
+inline void call(int resume, void (*routine)(), void (*work)()) {
+    if (literal_path) gosub(resume, routine);
+    else work();
+}
+
 } // namespace vpx

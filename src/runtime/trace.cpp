@@ -14,7 +14,8 @@ unsigned char tron = 0;
 unsigned char echo = 0;
 unsigned char debug = 0;
 bool trace_lines = false;
-bool literal_paths = false;
+bool literal_path = false;
+bool always_literal = false;
 
 namespace {
 
@@ -141,6 +142,7 @@ void trace_unavailable(std::string_view reason) {
 void reset_trace() {
     label = tron = echo = debug = 0;
     trace_lines = false;
+    literal_path = false;
     unavailable = false;
     unavailable_said = false;
     trace_opened = false;

@@ -16,13 +16,15 @@ extern unsigned char debug;
 // label or tron: the statement, character and word hooks write.
 extern bool trace_lines;
 
-// Set by the test that runs both paths side by side: always take the paths
-// that announce every statement, even with every switch off.
-extern bool literal_paths;
-
-// No switch records what the scanners do statement by statement: they may
-// run as straight code that leaves the same state and the same frames.
-inline bool untraced() { return !trace_lines && !debug && !literal_paths; }
+// The path of the run, chosen once before pass 1. The literal path runs the
+// translator statement by statement on the routine frame stack, as the trace
+// shows it; it is taken when the source holds a line that could be a control
+// line. Otherwise the fast path runs: straight code that keeps no frame stack
+// and no trace state, and gives the same console, files and status.
+extern bool literal_path;
+// Set by the tests that run both paths side by side: take the literal path
+// even for a source without control lines.
+extern bool always_literal;
 
 void trace_statement(int number);
 

@@ -24,24 +24,28 @@ const StrVal DOLLAR = literal("$");
 } // namespace
 
 void GET_QSTRING() {
+    qstring();
+    do_return();
+}
+
+void qstring() {
     ST(141);
     let_or_stop(141, QSTRING_S, IN_LINE_CH_S);
     ST(142);
     QSTRING_SKIP_VARIABLE = 0;
 
 more_qstring:
-    if (untraced()) {
+    if (!literal_path) {
         // The copy loop of statements 143-153 as straight code.
         for (;;) {
-            read_char_untraced(2);
+            next_char();
             const int c = IN_LINE_CH;
             if (c <= 0) goto bad_qstring;
             join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
             if (c == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
             if (QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
             if (c == ASC_DOUBLE_QUOTE) {
-                read_char_untraced(3);
-                do_return();
+                next_char();
                 return;
             }
         }
@@ -68,7 +72,6 @@ have_character: // where the read returns; a name's end character comes back her
     ST(152);
     call_GET_IN_LINE_CHAR(3);
     ST(153);
-    do_return();
     return;
 
 get_qstring_variable:
@@ -84,7 +87,6 @@ get_qstring_variable:
         ST(163);
         call_GET_IN_LINE_CHAR(5);
         ST(164);
-        do_return();
         return;
     }
     ST(158);
@@ -109,7 +111,7 @@ get_qstring_var:
     if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
     ST(171);
     // A match leaves the loop by a jump; the return takes its frame away.
-    if (lookup_loop(Table::VARIABLES, LookupWord(VLSTRING_S), 7, 8, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (lookup_loop(Table::VARIABLES, LookupWord(VLSTRING_S), 7, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                     VARIABLE_NAMES_COUNT, 172, 173,
                     [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         goto have_qstring_variable;
@@ -118,7 +120,7 @@ get_qstring_var:
     enter_row(177);
     ST(182);
     ST(183);
-    gosub(9, GET_NEW_2CH_VARIABLE);
+    call(9, GET_NEW_2CH_VARIABLE, new_2ch_name);
     ST(184);
     ST(185);
     join_or_stop(185, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S, DOLLAR);
@@ -178,7 +180,6 @@ bad_qstring:
     ST(216);
     ++ERRORS;
     ST(217);
-    do_return();
 }
 
 } // namespace vpx

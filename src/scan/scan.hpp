@@ -35,25 +35,19 @@ void GET_VLSTRING();
 void CHECK_IF_NUMBER();
 void GET_QSTRING();
 
-// The GOSUBs of the scanners, with the caller's resume point. Untraced, they
-// run as straight code (below) that leaves the character state, the word and
-// the routine frame stack exactly as the routines do, slots above the top
-// included, since the `debug` lines of a later return show them.
-void read_char_untraced(int resume);
-void get_vlstring_untraced(int resume);
-void check_if_number_untraced(int resume);
-inline void call_GET_IN_LINE_CHAR(int resume) {
-    if (untraced()) read_char_untraced(resume);
-    else gosub(resume, GET_IN_LINE_CHAR);
-}
-inline void call_GET_VLSTRING(int resume) {
-    if (untraced()) get_vlstring_untraced(resume);
-    else gosub(resume, GET_VLSTRING);
-}
-inline void call_CHECK_IF_NUMBER(int resume) {
-    if (untraced()) check_if_number_untraced(resume);
-    else gosub(resume, CHECK_IF_NUMBER);
-}
+// The work of the scanners on the fast path (scan/fast.cpp): the state each
+// routine leaves, without a frame.
+void next_char();    // GET_IN_LINE_CHAR
+void scan_word();    // GET_VLSTRING
+void check_number(); // CHECK_IF_NUMBER
+// GET_QSTRING's work on both paths; the routine is it and its RETURN.
+void qstring();
+
+// The GOSUBs of the scanners, with the caller's resume point.
+inline void call_GET_IN_LINE_CHAR(int resume) { call(resume, GET_IN_LINE_CHAR, next_char); }
+inline void call_GET_VLSTRING(int resume) { call(resume, GET_VLSTRING, scan_word); }
+inline void call_CHECK_IF_NUMBER(int resume) { call(resume, CHECK_IF_NUMBER, check_number); }
+inline void call_GET_QSTRING(int resume) { call(resume, GET_QSTRING, qstring); }
 
 void reset_scan();
 

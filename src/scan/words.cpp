@@ -108,7 +108,7 @@ void CHECK_IF_NUMBER() {
         }
         // MORE_NUMBERS
         ST(249);
-        do_next(14);
+        do_next();
         if (++NUMBER_COUNTER > NUMBER_LENGTH) {
             loop_end();
             break;

@@ -19,10 +19,14 @@ int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_L
 int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
 StrVal LN__S;
 
-void PREPARE_LINE_NUMBER() {
+void line_number_text() {
     ST(254);
     str_S(LINE_NUMBER);
     let_or_stop(254, LN__S, LNR__S); // a number's text always fits
+}
+
+void PREPARE_LINE_NUMBER() {
+    line_number_text();
     do_return();
 }
 
@@ -52,7 +56,7 @@ Point LINE_LABEL_GOOD() {
     ST(317);
     ST(318);
     // A duplicate leaves the loop by a jump: its frame stays on the stack.
-    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S), 17, 18, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S), 17, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
                     319, 320, [](int row) { return LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(); }))
         return Point::DUP_LINE_LABEL;
     ST(321);
@@ -68,7 +72,7 @@ Point LINE_LABEL_GOOD() {
     let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
     name_index.add(Table::LABELS, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], LINE_LABEL_COUNT);
     ST(326);
-    gosub(19, PREPARE_LINE_NUMBER);
+    call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
     let_or_stop(327, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NUMBER], LN__S);
     ST(328);

@@ -1,7 +1,7 @@
-// The lookups of the keyword, label and variable tables. With "tron" on every
-// comparison is a traced statement, so the scan runs row by row; with it off
-// an index finds the same first equal row and leaves the routine frame stack
-// exactly as the scan would.
+// The lookups of the keyword, label and variable tables. The literal path
+// scans a table row by row, each comparison a statement of the trace, in a
+// counting loop on the routine frame stack; the fast path finds the same
+// first equal row through one index over all three tables.
 #pragma once
 
 #include <string_view>
@@ -14,27 +14,20 @@ namespace vpx {
 
 extern NameIndex name_index;
 
-inline bool indexed_lookups() { return !tron && !literal_paths; }
-
-// A counting loop over rows start..count that stops at the first row equal to
-// text, done through the index: pushes the loop frame with resume point
-// `resume`, leaves it on the stack at a hit (the scan leaves by a jump) and
-// ends the loop otherwise, with the counter where the scan leaves it.
-// Returns the row found, or 0.
-int indexed_loop(int found_row, int resume, int after_loop, int& counter, int start, int count);
-
-// The same loop row by row, each comparison (compare_stmt) and each NEXT
-// (next_stmt) announced to the trace; row_text(row) is the text of a row.
+// The scan: a counting loop over rows start..count that stops at the first
+// row equal to text (left by a jump: its frame stays on the stack), each
+// comparison (compare_stmt) and each NEXT (next_stmt) announced to the trace;
+// row_text(row) is the text of a row. Returns the row found, or 0.
 template <class RowText>
-int scanned_loop(std::string_view text, int resume, int after_loop, int& counter, int start, int count,
-                 int compare_stmt, int next_stmt, RowText row_text) {
+int scanned_loop(std::string_view text, int resume, int& counter, int start, int count, int compare_stmt,
+                 int next_stmt, RowText row_text) {
     push_loop(resume);
     counter = start;
     for (;;) {
         ST(compare_stmt);
-        if (row_text(counter) == text) return counter; // left by a jump: the frame stays
+        if (row_text(counter) == text) return counter;
         ST(next_stmt);
-        do_next(after_loop);
+        do_next();
         if (++counter > count) {
             loop_end();
             return 0;
@@ -42,24 +35,35 @@ int scanned_loop(std::string_view text, int resume, int after_loop, int& counter
     }
 }
 
+// The index's answer, with the counter where the scan leaves it: the row
+// found among start..count, or 0 and the counter past the last row (the
+// loop's body runs once even when count is below start).
+inline int indexed_find(int found_row, int& counter, int start, int count) {
+    if (found_row != 0 && found_row <= count) {
+        counter = found_row;
+        return found_row;
+    }
+    counter = (count > start ? count : start) + 1;
+    return 0;
+}
+
 // The word of a lookup, found in the index once for all the tables it is
-// looked up in (when the index is used).
+// looked up in (on the fast path).
 struct LookupWord {
     std::string_view text;
     const NameIndex::Rows* rows = nullptr;
     explicit LookupWord(const StrVal& word) : text(word.view()) {
-        if (indexed_lookups()) rows = name_index.find(NameIndex::key(word));
+        if (!literal_path) rows = name_index.find(NameIndex::key(word));
     }
     int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
 };
 
-// A lookup loop by whichever path gives the same result at the least cost.
+// A lookup by the path of the run.
 template <class RowText>
-int lookup_loop(Table table, const LookupWord& word, int resume, int after_loop, int& counter, int start, int count,
+int lookup_loop(Table table, const LookupWord& word, int resume, int& counter, int start, int count,
                 int compare_stmt, int next_stmt, RowText row_text) {
-    const std::string_view text = word.text;
-    if (indexed_lookups()) return indexed_loop(word.row_in(table), resume, after_loop, counter, start, count);
-    return scanned_loop(text, resume, after_loop, counter, start, count, compare_stmt, next_stmt, row_text);
+    if (!literal_path) return indexed_find(word.row_in(table), counter, start, count);
+    return scanned_loop(word.text, resume, counter, start, count, compare_stmt, next_stmt, row_text);
 }
 
 } // namespace vpx

@@ -33,6 +33,7 @@ extern int LINE_LABEL_MAX_COUNT, LINE_LABEL_START, LINE_LABEL_COUNT, LINE_LABEL_
 extern int LINE_LABELS_NAME, LINE_LABELS_NUMBER;
 extern StrVal LN__S;
 void PREPARE_LINE_NUMBER();
+void line_number_text(); // its work, on both paths
 
 // variable and constant table: rows 1 to 150, columns name and replacement
 extern TableRow VARIABLE_NAMES_S[151];
@@ -46,6 +47,7 @@ extern int CONSTANT_INDEX;
 // constant) rather than as a variable with a two-letter name.
 extern bool constant_row[151];
 void GET_NEW_2CH_VARIABLE();
+void new_2ch_name(); // its work on the fast path
 
 // The replacement text (column 2) of a row.
 inline StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }

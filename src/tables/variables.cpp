@@ -73,7 +73,7 @@ void GET_NEW_2CH_VARIABLE() {
                 break;
             }
             ST(230);
-            do_next(12);
+            do_next();
             if (++ILLEGAL_2CH_VARIABLE_TABLE_COUNTER > ILLEGAL_2CH_VARIABLE_TABLE_COUNT) {
                 loop_end();
                 break;
@@ -84,6 +84,24 @@ void GET_NEW_2CH_VARIABLE() {
     ST(231);
     ST(232);
     do_return();
+}
+
+void new_2ch_name() {
+    for (;;) {
+        NEW_2CH_VARIABLE_S.len = 2;
+        NEW_2CH_VARIABLE_S.buf[0] = static_cast<char>(HIGH_2CH_VARIABLE);
+        NEW_2CH_VARIABLE_S.buf[1] = static_cast<char>(LOW_2CH_VARIABLE);
+        if (++LOW_2CH_VARIABLE > 'Z') {
+            LOW_2CH_VARIABLE = 'A';
+            if (++HIGH_2CH_VARIABLE > 'Z') HIGH_2CH_VARIABLE = 'A';
+        }
+        int row = ILLEGAL_2CH_VARIABLE_TABLE_START;
+        while (!(NEW_2CH_VARIABLE_S == ILLEGAL_2CH_VARIABLE_TABLE_S[row]) && row < ILLEGAL_2CH_VARIABLE_TABLE_COUNT)
+            ++row;
+        const bool reserved = NEW_2CH_VARIABLE_S == ILLEGAL_2CH_VARIABLE_TABLE_S[row];
+        ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = reserved ? row : row + 1;
+        if (!reserved) return;
+    }
 }
 
 void reset_tables() {

@@ -67,7 +67,7 @@ int number_literal() {
 
 Point PARSE_LINE() {
     ST(335);
-    gosub(20, PREPARE_LINE_NUMBER);
+    call(20, PREPARE_LINE_NUMBER, line_number_text);
     ST(336);
     let_or_stop(336, OUTPUT_STRING_S, LN__S);
     ST(337);
@@ -99,9 +99,7 @@ inline bool is_plain(int c) { return c >= 0 && c < 128 && PLAIN_CHARS.plain[c]; 
 // The run of plain characters from the current one on, each copied and the
 // next one read, with the state held in locals. A read of a character below
 // the blank or past the end of the line, and an append that would pass the
-// limit, are left to the general steps: the state is stored back first. The
-// reads are calls with resume point 21, whose frame the read before the run
-// has already written above the top.
+// limit, are left to the general steps: the state is stored back first.
 void copy_plain_run() {
     int ch = IN_LINE_CH;
     if (!is_plain(ch)) return;
@@ -134,20 +132,19 @@ void copy_plain_run() {
     IN_LINE_CH = ch;
     IN_LINE_CH_S.buf[0] = static_cast<char>(ch);
     IN_LINE_CH_S.len = 1;
-    if (read_left) read_char_untraced(21);
+    if (read_left) next_char();
 }
 
-Point label_or_variable_untraced();
+Point label_or_variable_fast();
 
-// PARSE_CONTINUE and PARSE_GET_NEXT_CH as straight code, the words that end
-// there included: the same tests in the same order, the same reads, and
-// each read's call frame in its slot.
-[[gnu::flatten]] Point parse_continue_untraced() {
+// PARSE_CONTINUE and PARSE_GET_NEXT_CH on the fast path, the words that end
+// there included: the same tests in the same order and the same reads.
+[[gnu::flatten]] Point parse_continue_fast() {
     for (;;) {
         const int c = IN_LINE_CH;
         if (c < 0) return Point::OUTPUT_LINE;
         if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) {
-            const Point next = label_or_variable_untraced();
+            const Point next = label_or_variable_fast();
             if (next != Point::PARSE_CONTINUE) return next;
             continue;
         }
@@ -156,14 +153,14 @@ Point label_or_variable_untraced();
         if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
         if (c == ASC_COLON) jump_list_ends();
         if (!(c == ASC_BLANK && LAST_CH == ASC_BLANK)) join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
-        read_char_untraced(21);
+        next_char();
         copy_plain_run();
     }
 }
 } // namespace
 
 Point PARSE_CONTINUE() {
-    if (untraced()) return parse_continue_untraced();
+    if (!literal_path) return parse_continue_fast();
     ST(341);
     if (IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
@@ -216,17 +213,17 @@ namespace {
     return Point::PARSE_CONTINUE;
 }
 
-// LABEL_OR_VARIABLE as straight code: the word and the number test as the
+// LABEL_OR_VARIABLE on the fast path: the word and the number test as the
 // routines leave them, the lookups by the index, and the common endings
 // (a keyword, a known label or variable, a number to copy) done here, so
 // that the line goes on at PARSE_CONTINUE. Any other ending is handed to
 // its point.
-[[gnu::flatten]] Point label_or_variable_untraced() {
+[[gnu::flatten]] Point label_or_variable_fast() {
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
     NUMBER_START = IN_LINE_CHAR_COUNTER;
-    get_vlstring_untraced(22);
-    check_if_number_untraced(23);
+    scan_word();
+    check_number();
     if (IS_NUMBER == TRUE) {
         // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
         if (DEF_CONSTANT == TRUE && CONSTANT_INDEX != 0 && EQUALS_FOUND == TRUE) return Point::HAVE_NUMBER;
@@ -234,7 +231,7 @@ namespace {
         return Point::PARSE_CONTINUE;
     }
     const LookupWord word(VLSTRING_S);
-    if (indexed_loop(word.row_in(Table::KEYWORDS), 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+    if (indexed_find(word.row_in(Table::KEYWORDS), KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
                      KEYWORD_TABLE_COUNT)) {
         // HAVE_KEYWORD
         jump_keyword(VLSTRING_S);
@@ -247,13 +244,13 @@ namespace {
         join_or_stop(406, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S); // HAVE_DATA_LINE
         return Point::PARSE_CONTINUE;
     }
-    if (indexed_loop(word.row_in(Table::LABELS), 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
+    if (indexed_find(word.row_in(Table::LABELS), LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
         // HAVE_LINE_LABEL
         join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
         xref_label_used(LINE_LABEL_COUNTER);
         return Point::PARSE_CONTINUE;
     }
-    if (indexed_loop(word.row_in(Table::VARIABLES), 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (indexed_find(word.row_in(Table::VARIABLES), VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                      VARIABLE_NAMES_COUNT)) {
         // HAVE_VARIABLE
         if (DEF_CONSTANT != TRUE) {
@@ -268,7 +265,7 @@ namespace {
 } // namespace
 
 Point LABEL_OR_VARIABLE() {
-    if (untraced()) return label_or_variable_untraced();
+    if (!literal_path) return label_or_variable_fast();
     ST(359);
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
@@ -285,17 +282,17 @@ Point LABEL_OR_VARIABLE() {
     // Each lookup that finds the word leaves by a jump and keeps its loop frame.
     const LookupWord word(VLSTRING_S);
     ST(365);
-    if (lookup_loop(Table::KEYWORDS, word, 24, 25, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+    if (lookup_loop(Table::KEYWORDS, word, 24, KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
                     KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return KEYWORD_TABLE_S[row].view(); }))
         return Point::HAVE_KEYWORD;
     ST(368);
     ST(369);
-    if (lookup_loop(Table::LABELS, word, 26, 27, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+    if (lookup_loop(Table::LABELS, word, 26, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
                     370, 371, [](int row) { return LINE_LABELS_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         return Point::HAVE_LINE_LABEL;
     ST(372);
     ST(373);
-    if (lookup_loop(Table::VARIABLES, word, 28, 29, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+    if (lookup_loop(Table::VARIABLES, word, 28, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
                     VARIABLE_NAMES_COUNT, 374, 375,
                     [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
         return Point::HAVE_VARIABLE;
@@ -306,7 +303,7 @@ Point LABEL_OR_VARIABLE() {
 
 Point GET_NEW_2CH() {
     ST(390);
-    gosub(30, GET_NEW_2CH_VARIABLE);
+    call(30, GET_NEW_2CH_VARIABLE, new_2ch_name);
     ST(391);
     ST(392);
     let_or_stop(392, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S);
@@ -418,7 +415,7 @@ Point HAVE_VARIABLE() {
 Point HAVE_QUOTED_STRING() {
     jump_list_ends();
     ST(447);
-    gosub(31, GET_QSTRING);
+    call_GET_QSTRING(31);
     ST(448);
     if (DEF_CONSTANT != TRUE) return Point::ADD_QUOTED;
     ST(449);

@@ -1,11 +1,12 @@
 // Two paths translate a program: the literal one, which announces every
-// statement and scans the tables row by row (always taken while a trace switch
-// records statements), and the straight-code one (an index for the lookups,
-// the scanners and the copy loops as plain code), taken otherwise. Both must
-// give the same translation. Each test here runs whole translations
-// in-process twice, once with vpx::literal_paths = false and once with it
-// true, each in a fresh working directory, and requires the same standard
-// output, exit status, files and routine frame stack (depth and every slot).
+// statement, keeps the routine frame stack and scans the tables row by row
+// (taken for the whole run when the source holds a line that could be a
+// control line), and the fast one (an index for the lookups, the scanners and
+// the copy loops as plain code, no frames), taken otherwise. Both must give
+// the same translation. Each test here runs whole translations in-process
+// twice, once as the run chooses and once with vpx::always_literal set, each
+// in a fresh working directory, and requires the same standard output, exit
+// status and files.
 //
 // Sources: every golden case folder under VOLPEX_CASES (with its setup
 // script), programs written by bench/gen (VOLPEX_BENCH) at a few sizes, with
@@ -97,9 +98,9 @@ private:
 // Brings back the working directory and the lookup switch at scope end.
 class RunGuard {
 public:
-    RunGuard() : saved_cwd_(fs::current_path()), saved_literal_(vpx::literal_paths) {}
+    RunGuard() : saved_cwd_(fs::current_path()), saved_literal_(vpx::always_literal) {}
     ~RunGuard() {
-        vpx::literal_paths = saved_literal_;
+        vpx::always_literal = saved_literal_;
         std::error_code ec;
         fs::current_path(saved_cwd_, ec);
     }
@@ -166,11 +167,7 @@ long long first_difference(const fs::path& a, const fs::path& b) {
 struct RunResult {
     std::string out;   // standard output
     int status = -1;
-    // The routine frame stack as the run left it: its depth and every slot
-    // that was ever written (a slot above the top keeps the last frame that
-    // stood there, which a later `debug` return would show).
-    int depth = 0;
-    std::vector<std::pair<int, int>> slots;
+    bool literal = false; // the path the run took
 };
 
 // Runs one whole translation in `dir` with `args` (without argv[0]); standard
@@ -189,14 +186,10 @@ struct RunResult {
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
-    vpx::literal_paths = literal;
+    vpx::always_literal = literal;
     result.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), fd);
     vpx::sys::close(fd);
-    result.depth = vpx::frame_depth();
-    result.slots.clear();
-    for (int i = 1; i <= vpx::frames.capacity; ++i)
-        result.slots.emplace_back(vpx::frame_slot(i).marker, vpx::frame_slot(i).resume);
-    while (!result.slots.empty() && result.slots.back() == std::pair<int, int>{0, 0}) result.slots.pop_back();
+    result.literal = vpx::literal_path;
 
     const std::optional<std::string> out = read_file(stdout_path);
     if (!out) return ::testing::AssertionFailure() << "cannot read " << stdout_path;
@@ -217,7 +210,8 @@ std::string where_they_differ(const std::string& a, const std::string& b) {
 // below `input` (an empty path: no files), and compares everything. Returns
 // the standard output of the indexed run through `indexed_out`.
 void run_both_and_compare(const std::string& name, const fs::path& input, const std::vector<std::string>& args,
-                          std::string* indexed_out = nullptr, const fs::path& case_dir = {}) {
+                          std::string* indexed_out = nullptr, const fs::path& case_dir = {},
+                          bool* chosen_literal = nullptr) {
     SCOPED_TRACE(name);
     TempDir root;
     ASSERT_TRUE(root.ok()) << "cannot make a temporary directory";
@@ -251,14 +245,8 @@ void run_both_and_compare(const std::string& name, const fs::path& input, const 
         same = false;
         ADD_FAILURE() << "exit status: indexed " << results[0].status << ", literal " << results[1].status;
     }
-    if (results[0].depth != results[1].depth || results[0].slots != results[1].slots) {
-        same = false;
-        const auto m = std::mismatch(results[0].slots.begin(), results[0].slots.end(), results[1].slots.begin(),
-                                     results[1].slots.end());
-        ADD_FAILURE() << "routine frame stack: depth " << results[0].depth << " and " << results[1].depth
-                      << "; slots written " << results[0].slots.size() << " and " << results[1].slots.size()
-                      << "; first different slot " << (m.first - results[0].slots.begin()) + 1;
-    }
+    EXPECT_TRUE(results[1].literal) << "the run asked to be literal took the fast path";
+    if (chosen_literal != nullptr) *chosen_literal = results[0].literal;
     if (results[0].out != results[1].out) {
         same = false;
         ADD_FAILURE() << "standard output differs (" << results[0].out.size() << " and " << results[1].out.size()
@@ -367,9 +355,10 @@ TEST(LookupEquivalence, EveryGoldenCase) {
 struct GenCase {
     int lines;
     bool tron;
-    // A control line put in the middle of the program: the switch it turns on
-    // shows from there on what the untraced first half left behind (the
-    // "debug" lines show slots of the routine frame stack above its top).
+    // A control line put in the middle of the program: the scan before pass 1
+    // finds it there, and the whole run takes the literal path, so that the
+    // trace shows from there on what the first half left behind (the "debug"
+    // lines show slots of the routine frame stack above its top).
     const char* late_switch = "";
 };
 
@@ -415,7 +404,9 @@ TEST_P(GeneratedProgram, IndexedAndLiteralLookupsAgree) {
     ASSERT_TRUE(generate(c, in / "src.bas"));
 
     std::string out;
-    run_both_and_compare(name_of(c), in, {"src.bas", "-oout.bas"}, &out);
+    bool literal = false;
+    run_both_and_compare(name_of(c), in, {"src.bas", "-oout.bas"}, &out, {}, &literal);
+    EXPECT_EQ(literal, c.tron || *c.late_switch) << "the run chose the wrong path";
     // bench/gen promises a clean translation; check that it keeps it.
     const std::string summary = "Errs 0, Warns 0. Lines " + std::to_string(c.lines) + ", ";
     if (!*c.late_switch) { // a replaced line may have held a label that is referred to
@@ -518,7 +509,10 @@ TEST_P(TablesAtTheirLimits, IndexedAndLiteralLookupsAgree) {
         const fs::path in = src.path() / "in";
         fs::create_directory(in);
         ASSERT_TRUE(write_file(in / "src.bas", c.source(tron)));
-        run_both_and_compare(std::string(c.name) + (tron ? " with tron" : ""), in, {"src.bas", "-oout.bas"});
+        bool literal = false;
+        run_both_and_compare(std::string(c.name) + (tron ? " with tron" : ""), in, {"src.bas", "-oout.bas"}, nullptr,
+                             {}, &literal);
+        EXPECT_EQ(literal, tron) << "the run chose the wrong path";
     }
 }
 

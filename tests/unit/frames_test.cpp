@@ -29,7 +29,6 @@ TEST_F(FrameStack, ReturnWithDebugWritesTheDepthBeforeAndAfterTheRemoval) {
     vpx::gosub(15, vpx::GET_IN_LINE_CHAR);
     EXPECT_EQ(trace_text(), crlf("\n1   0\n0   15"));
     EXPECT_EQ(vpx::frame_depth(), 0);
-    EXPECT_EQ(vpx::switcher, 15);
     // The removed frame stays in its slot.
     EXPECT_EQ(vpx::frame_slot(1).marker, vpx::CALL_MARKER);
     EXPECT_EQ(vpx::frame_slot(1).resume, 15);
@@ -48,7 +47,7 @@ TEST_F(FrameStack, ReturnThroughResumePoint1ReturnsTwiceWithFourLines) {
                                  "\n2   0\n1   0"
                                  "\n2   0\n1   1\n1   1\n0   22"));
     EXPECT_EQ(vpx::frame_depth(), 0);
-    EXPECT_EQ(vpx::switcher, 22);
+    EXPECT_EQ(vpx::frame_slot(1).resume, 22); // the caller's frame, taken by the last return
 }
 
 TEST_F(FrameStack, ReturnFromInsideALoopRemovesTheLoopFrameWithTheCallFrame) {
@@ -58,7 +57,7 @@ TEST_F(FrameStack, ReturnFromInsideALoopRemovesTheLoopFrameWithTheCallFrame) {
     EXPECT_EQ(vpx::IS_NUMBER, 0);
     EXPECT_EQ(vpx::NUMBER_COUNTER, 2);
     EXPECT_EQ(vpx::frame_depth(), 0);
-    EXPECT_EQ(vpx::switcher, 23);
+    EXPECT_EQ(vpx::frame_slot(1).resume, 23);
     // Depth 2 (call frame, loop frame) before, 0 after; slot 3 never used.
     EXPECT_EQ(trace_text(), crlf("\n2   0\n0   23"));
     EXPECT_EQ(vpx::frame_slot(2).marker, vpx::LOOP_MARKER);
@@ -100,12 +99,9 @@ TEST_F(FrameStack, CountingLoopRunsItsBodyAtLeastOnceAndLeavesTheCounterPastTheL
 TEST_F(FrameStack, NextDispatchesToTheTopLoopFrameAndLoopEndRemovesIt) {
     vpx::push_call(23);
     vpx::push_loop(13);
-    EXPECT_EQ(vpx::do_next(14), 13);
-    EXPECT_EQ(vpx::forvar, vpx::LOOP_MARKER);
-    EXPECT_EQ(vpx::back, 14);
+    EXPECT_EQ(vpx::do_next(), 13);
     EXPECT_EQ(vpx::frame_depth(), 2); // the loop frame stays while the loop goes on
-    EXPECT_EQ(vpx::loop_end(), 14);
-    EXPECT_EQ(vpx::switcher, 14);
+    vpx::loop_end();
     EXPECT_EQ(vpx::frame_depth(), 1);
     EXPECT_EQ(vpx::do_return(), 23);
     EXPECT_EQ(trace_text(), ""); // only returns write, and only with debug on
@@ -153,13 +149,13 @@ TEST_F(FrameStack, StackErrorsDumpTwentySlotsAndStopWithStatus1) {
          [] { vpx::do_return(); },
          "132\n132\n-1\n" + zeros_before_nl + "return without gosub",
          "\n2   3\n0   11"},
-        {"next on an empty stack", [] {}, [] { vpx::do_next(25); }, "next without for", ""},
+        {"next on an empty stack", [] {}, [] { vpx::do_next(); }, "next without for", ""},
         {"next with a call frame on top",
          [] {
              vpx::push_loop(24);
              vpx::push_call(22);
          },
-         [] { vpx::do_next(25); },
+         [] { vpx::do_next(); },
          "next without for",
          ""},
     };

@@ -152,3 +152,64 @@ TEST(Reader, FilesOfOnlyLineEndsAndOfNothing) {
 }
 
 } // namespace
+
+// The scan before pass 1 that chooses the run's path: it must find every
+// line that the reader reads as a control line, by every line end, also in
+// pieces cut anywhere; a cut word may count (a false yes only costs speed),
+// but a whole line that is no control line must not.
+bool holds_control_line(const std::string& file) {
+    for (const Line& line : model(file))
+        for (const char* word : {"tron", "label", "debug", "echo", "exit"})
+            if (line.text == word) return true;
+    return false;
+}
+
+// The scan over the file in pieces of `piece` bytes, as the source is read.
+bool scanned(const std::string& file, std::size_t piece) {
+    char before = '\n';
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+        const std::size_t n = std::min(piece, file.size() - at);
+        if (vpx::may_hold_control_line(file.data() + at, n, before, at + n == file.size())) return true;
+        before = file[at + n - 1];
+    }
+    return false;
+}
+
+TEST(ControlLineScan, FindsEveryControlLineAndNoWholeOtherLine) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"tron", true},           {"tron\n", true},         {" PRINT 1\r\nlabel\r\n", true},
+        {"A\rdebug\rB", true},    {"x\necho", true},        {"exit\0rest\n"s, true},
+        {"\n\nexit\r", true},     {"trons\n", false},       {" tron\n", false},
+        {"xtron\n", false},       {"\0tron\n"s, false},      {"TRON\n", false},
+        {"tro\n", false},         {"ech", false},           {"' label\n", false},
+        {"e\n", false},           {"", false},              {"debugger\nexits\n", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(holds_control_line(text), expected); // the table agrees with the reader's model
+        EXPECT_EQ(vpx::may_hold_control_line(text.data(), text.size(), '\n', true), expected);
+    }
+}
+
+TEST(ControlLineScan, NeverMissesOneInRandomFilesReadInPieces) {
+    const std::string words[] = {"tron", "label", "debug", "echo", "exit", "tro", "labels"};
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        std::mt19937 rng(seed);
+        std::string file = random_file(seed).substr(0, 5000);
+        // A few of the words at random places: line starts, line middles, the very end.
+        for (int k = rng() % 4; k > 0; --k)
+            file.insert(rng() % (file.size() + 1), (rng() % 2 ? "\n" : "") + words[rng() % 7] + (rng() % 2 ? "\r" : ""));
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const bool holds = holds_control_line(file);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{4096}, file.size()}) {
+            const bool found = scanned(file, piece);
+            if (holds) {
+                EXPECT_TRUE(found) << "pieces of " << piece;
+            }
+            if (piece == file.size()) {
+                EXPECT_EQ(found, holds);
+            }
+        }
+    }
+}

@@ -145,7 +145,7 @@ TEST_F(Words, WordScannerLeavesTheWordTheLookAheadAndTheCharacterBefore) {
         EXPECT_EQ(str(vpx::IN_LINE_CH_S), c.ch_s);
         EXPECT_EQ(vpx::LAST_CH, c.last);
         EXPECT_EQ(vpx::frame_depth(), 0);
-        EXPECT_EQ(vpx::switcher, 22);
+        EXPECT_EQ(vpx::frame_slot(1).resume, 22);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(Words, NumberTestAcceptsDigitsAndTheLetterE) {
         vpx::gosub(23, vpx::CHECK_IF_NUMBER);
         EXPECT_EQ(vpx::IS_NUMBER, c.is_number);
         EXPECT_EQ(vpx::frame_depth(), 0);
-        EXPECT_EQ(vpx::switcher, 23);
+        EXPECT_EQ(vpx::frame_slot(1).resume, 23);
         // The character state is not touched.
         EXPECT_EQ(vpx::IN_LINE_CH, ch);
         EXPECT_EQ(vpx::LAST_CH, last);

@@ -104,6 +104,7 @@ class VpxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vpx::reset_all();
+        vpx::literal_path = true; // the routines under test are the literal path's
         out_.emplace(vpx::console());
         trace_.emplace(vpx::bug());
     }

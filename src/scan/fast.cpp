@@ -1,27 +1,16 @@
-// The scanners as straight code, for when no switch records their
-// statements. Each one leaves what its routine leaves: the character state,
-// the word, the counters, and the frames its GOSUBs and loops write into the
-// slots of the routine frame stack (a slot keeps the last frame that stood
-// there, and a later `debug` return shows it).
+// The scanners of the fast path: straight code that leaves what its routine
+// leaves (the character state, the word, the counters), without a frame.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "driver/driver.hpp"
 #include "runtime/console.hpp"
-#include "runtime/frames.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx {
 
 namespace {
-// The frame that a GOSUB or FOR writes into the slot above the top, without
-// raising the depth: the routine's return or loop end takes it away again.
-// The slot is there: room was made for it.
-inline void write_frame_above(int offset, FrameKind kind, int resume) {
-    frames.slot[frames.depth + offset] = pack_frame(kind, resume);
-}
-
 // What GET_IN_LINE_CHAR does below code 32: a TAB becomes a blank, any other
 // code is reported.
 [[gnu::cold, gnu::noinline]] void below_blank() {
@@ -36,11 +25,8 @@ inline void write_frame_above(int offset, FrameKind kind, int resume) {
     console().printf("%lld %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
 }
 
-// GET_IN_LINE_CHAR's work, its call frame in the slot above the top, for
-// which room has been made.
-inline void next_char_in_room(int resume) {
-    write_frame_above(1, CALL_FRAME, resume);
-    switcher = resume;
+// GET_IN_LINE_CHAR's work.
+inline void read_char() {
     const int counter = IN_LINE_CHAR_COUNTER + 1;
     IN_LINE_CHAR_COUNTER = counter;
     if (counter > I_LINE_LENGTH) {
@@ -57,14 +43,9 @@ inline void next_char_in_room(int resume) {
     IN_LINE_CH_S.buf[0] = c; // last: a character store may change any variable
     if (code < ASC_BLANK) [[unlikely]] below_blank();
 }
-
-inline void next_char(int resume) {
-    make_room_above(1);
-    next_char_in_room(resume);
-}
 } // namespace
 
-void read_char_untraced(int resume) { next_char(resume); }
+void next_char() { read_char(); }
 
 namespace {
 // The characters GET_VLSTRING takes into a word, "$" apart (it ends the word).
@@ -133,9 +114,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // The word's characters are taken in one sweep over the line, and the read
 // that ends the word is done here too, with the character state in locals;
 // the read after a "$" runs as GET_IN_LINE_CHAR's.
-void get_vlstring_untraced(int resume) {
-    make_room_above(2);
-    const int d = frames.depth;
+void scan_word() {
     const char* const line = IN_LINE_S.buf; // position p is line[p - 1]
     const int length = I_LINE_LENGTH;
     const int first = IN_LINE_CHAR_COUNTER;
@@ -184,8 +163,6 @@ void get_vlstring_untraced(int resume) {
     } else {
         ch = -1;
     }
-    frames.slot[d + 1] = pack_frame(CALL_FRAME, resume);
-    frames.slot[d + 2] = pack_frame(CALL_FRAME, 0);
     VLSTRING_S.len = taken;
     IN_LINE_CHAR_COUNTER = counter;
     LAST_CH = last_ch;
@@ -194,20 +171,13 @@ void get_vlstring_untraced(int resume) {
     IN_LINE_CH_S.buf[0] = ch_byte;
     if (in_line && ch < ASC_BLANK) [[unlikely]] below_blank();
     if (IN_LINE_CH == ASC_DOLLAR) {
-        frames.depth = d + 1;
-        switcher = 0;
         join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
         LAST_CH = ASC_DOLLAR;
-        next_char_in_room(1);
-        frames.depth = d;
+        read_char();
     }
-    switcher = resume;
 }
 
-void check_if_number_untraced(int resume) {
-    make_room_above(2);
-    write_frame_above(1, CALL_FRAME, resume);
-    write_frame_above(2, LOOP_FRAME, 13);
+void check_number() {
     const char* word = VLSTRING_S.buf;
     const int length = VLSTRING_S.len;
     int at = 1; // the first position the loop does not accept
@@ -220,11 +190,6 @@ void check_if_number_untraced(int resume) {
     NUMBER_CH_S.len = examined <= length ? 1 : 0;
     if (NUMBER_CH_S.len) NUMBER_CH_S.buf[0] = word[examined - 1];
     NUMBER_CH = asc(NUMBER_CH_S);
-    if (at > 1) { // a NEXT ran: the first character was accepted
-        forvar = LOOP_MARKER;
-        back = 14;
-    }
-    switcher = resume;
 }
 
 } // namespace vpx
