@@ -1,5 +1,6 @@
 # Thin front over CMake: `make demo` builds volpex and translates an example,
-# `make test` builds everything and runs every test.
+# `make test` builds everything and runs every test. Every build here treats
+# compiler warnings as errors (VOLPEX_WERROR); a plain cmake build only warns.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
@@ -8,7 +9,7 @@ JOBS  ?= $(shell nproc)
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON -DVOLPEX_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -19,7 +20,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOLPEX_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOLPEX_SANITIZE=ON -DVOLPEX_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
@@ -37,7 +38,7 @@ WINE ?= wine
 export WINEDEBUG ?= -all
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON -DVOLPEX_WERROR=ON >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 test-windows: build windows
