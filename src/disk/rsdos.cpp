@@ -26,9 +26,11 @@ std::size_t sector_offset(int track, int sector) {
 
 unsigned char* table(unsigned char* image) { return image + sector_offset(DIRECTORY_TRACK, 2); }
 const unsigned char* table(const unsigned char* image) { return image + sector_offset(DIRECTORY_TRACK, 2); }
-unsigned char* entry(unsigned char* image, int e) { return image + sector_offset(DIRECTORY_TRACK, 3) + e * ENTRY; }
+unsigned char* entry(unsigned char* image, int e) {
+    return image + sector_offset(DIRECTORY_TRACK, 3) + static_cast<std::size_t>(e) * ENTRY;
+}
 const unsigned char* entry(const unsigned char* image, int e) {
-    return image + sector_offset(DIRECTORY_TRACK, 3) + e * ENTRY;
+    return image + sector_offset(DIRECTORY_TRACK, 3) + static_cast<std::size_t>(e) * ENTRY;
 }
 
 // The first byte of granule g: tracks 0-16 and 18-34, two granules a track.

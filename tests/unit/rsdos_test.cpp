@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t FAT = (17 * 18 + 1) * 256;
 constexpr std::size_t DIR = (17 * 18 + 2) * 256;
 
-std::size_t granule_at(int g) { return (static_cast<std::size_t>(g / 2 + (g >= 34 ? 1 : 0)) * 18 + (g % 2) * 9) * 256; }
+std::size_t granule_at(int g) { return (static_cast<std::size_t>(g / 2 + (g >= 34 ? 1 : 0)) * 18 + static_cast<std::size_t>(g % 2) * 9) * 256; }
 
 struct Disk {
     std::vector<unsigned char> b = std::vector<unsigned char>(DISK_SIZE);
