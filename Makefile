@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all build demo test asan fuzz package windows test-windows release clean
+.PHONY: all build demo test test-clang asan fuzz package windows test-windows release clean
 
 all: build
 
@@ -18,6 +18,14 @@ demo: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The same Release build and tests with clang++ instead of g++.
+CLANG_BUILD ?= build-clang
+test-clang:
+	CXX=clang++ CC=clang cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON \
+	  -DVOLPEX_WERROR=ON >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
 
 asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOLPEX_SANITIZE=ON -DVOLPEX_WERROR=ON >/dev/null
@@ -66,4 +74,4 @@ fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) build-asan build-fuzz $(WINDOWS_BUILD)
