@@ -16,7 +16,7 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "runtime/trace.hpp"
+#include "trace/trace.hpp"
 
 #include "driver/driver.hpp"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "disk/rsdos.hpp"
-#include "driver/driver.hpp"
-#include "driver/files.hpp"
+#include "core/run.hpp"
+#include "io/files.hpp"
 #include "platform/platform.hpp"
-#include "runtime/console.hpp"
-#include "runtime/stop.hpp"
+#include "io/console.hpp"
+#include "io/stop.hpp"
 
 namespace vpx {
 
@@ -144,11 +144,10 @@ bool disk_prepare() {
     // The new image is made in the image's folder.
     if (sys::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
     file_o().copy_to(&program, 2 * DISK_SIZE);
+    if (image_existed) guard_image(&image_stat);
     prepared = true;
     return true;
 }
-
-bool disk_image_is(const FileStat& st) { return prepared && image_existed && same_file(st, image_stat); }
 
 int disk_finish(int status, bool completed) {
     if (!prepared) {

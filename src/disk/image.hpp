@@ -11,9 +11,6 @@ namespace vpx {
 // is created or emptied; false after a refusal, already reported.
 bool disk_prepare();
 
-// Whether a file is the disk image as it stood at start.
-bool disk_image_is(const FileStat& st);
-
 // At the end of the run, after the output is in place: the program put on
 // the image, or the image left unchanged with a line that says why. Returns
 // the run's exit status (2 when the image could not be written).

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "driver/driver.hpp"
-#include "driver/files.hpp"
-#include "driver/points.hpp"
-#include "driver/reader.hpp"
-#include "runtime/console.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
+#include "io/files.hpp"
+#include "core/points.hpp"
+#include "io/reader.hpp"
+#include "io/console.hpp"
+#include "trace/frames.hpp"
+#include "io/stop.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
 #include "xref/xref.hpp"
@@ -30,6 +30,7 @@ int DEF_CONSTANT = FALSE;
 int DATA_LINE = FALSE;
 int VLSTRING_COUNT = 0;
 int run_status = 0;
+long long max_lines = 2147483647;
 
 namespace {
 // In pass 1 with nothing traced and nothing listed, a code line, a comment
@@ -104,6 +105,8 @@ bool number_too_large_said = false;
     }
 }
 } // namespace
+
+void input(StrVal& line) { input(line.buf, line.len); }
 
 Point NEXT_LINE() {
     pass_counting_lines();

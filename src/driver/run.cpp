@@ -2,13 +2,13 @@
 // from point to point, and every file flushed and closed at any end.
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
-#include "driver/files.hpp"
-#include "driver/points.hpp"
-#include "driver/reader.hpp"
-#include "runtime/console.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
+#include "io/files.hpp"
+#include "core/points.hpp"
+#include "io/reader.hpp"
+#include "io/console.hpp"
+#include "trace/frames.hpp"
+#include "io/stop.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
@@ -30,6 +30,26 @@ constexpr PointFn POINTS[] = {
 };
 static_assert(sizeof POINTS / sizeof POINTS[0] == static_cast<std::size_t>(Point::DONE));
 } // namespace
+
+bool open_files() {
+    if (arg_count < 2) return refuse(Refusal::USAGE);
+    if (!open_source(arg_vector[1])) return false;
+    if (!output_named) return refuse(Refusal::NO_OUTPUT);
+    if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (!source_is_not_trace()) return false;
+    if (!prepare_output(fileoutname) || (disk_named && !disk_prepare())) {
+        abandon_output();
+        return false;
+    }
+    reader_on_failure(source_read_failed);
+    return start_reading_and_writing();
+}
+
+int close_all_files(int status, bool completed) {
+    status = finish_output(status);
+    status = disk_finish(status, completed);
+    return finish_trace_and_console(status);
+}
 
 void reset_driver() {
     reset_line_loop();

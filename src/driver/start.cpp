@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "driver/driver.hpp"
-#include "driver/files.hpp"
-#include "driver/points.hpp"
-#include "runtime/console.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
+#include "io/files.hpp"
+#include "core/points.hpp"
+#include "io/console.hpp"
+#include "io/stop.hpp"
+#include "trace/trace.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {

@@ -1,8 +1,8 @@
 // GET_IN_LINE_CHAR: one step to the right in the current line.
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/trace.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "trace/frames.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx {

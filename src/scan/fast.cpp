@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx {

@@ -1,10 +1,10 @@
 // GET_QSTRING: a quoted string, copied with the X substitution of string
 // variables and string constants.
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/routine.hpp"
-#include "runtime/trace.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "trace/frames.hpp"
+#include "trace/routine.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -117,7 +117,8 @@ get_qstring_var:
         goto have_qstring_variable;
     ST(174);
     ST(176);
-    enter_row(177);
+    enter_row(177, VLSTRING_S);
+    xref_name_entered(VARIABLE_NAMES_COUNT);
     ST(182);
     ST(183);
     call(9, GET_NEW_2CH_VARIABLE, new_2ch_name);

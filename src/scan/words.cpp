@@ -1,7 +1,7 @@
 // GET_VLSTRING scans a word; CHECK_IF_NUMBER decides whether it is a number.
-#include "runtime/frames.hpp"
-#include "runtime/routine.hpp"
-#include "runtime/trace.hpp"
+#include "trace/frames.hpp"
+#include "trace/routine.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx {

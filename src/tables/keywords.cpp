@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/points.hpp"
-#include "scan/scan.hpp"
-#include "runtime/trace.hpp"
+#include "core/points.hpp"
+#include "core/chars.hpp"
+#include "trace/trace.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "runtime/frames.hpp"
-#include "runtime/trace.hpp"
+#include "trace/frames.hpp"
+#include "trace/trace.hpp"
 #include "tables/name_index.hpp"
 
 namespace vpx {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "runtime/strval.hpp"
+#include "core/strval.hpp"
 
 namespace vpx {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "runtime/strval.hpp"
+#include "core/strval.hpp"
 
 namespace vpx {
 
@@ -54,8 +54,9 @@ inline StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE
 
 // The first five statements of both entry paths (177-181 in a quoted string,
 // 378-382 in a statement; `first` is 177 or 378): the count raised, the limit
-// tested ("Too many variables" stops the run), the name stored, "Pending".
-void enter_row(int first);
+// tested ("Too many variables" stops the run), the word stored as the name,
+// "Pending". The caller tells the cross-reference (xref_name_entered).
+void enter_row(int first, const StrVal& word);
 
 void reset_tables();
 

@@ -1,13 +1,11 @@
 // The variable and constant table and the two-letter name allocator.
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
-#include "scan/scan.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "trace/frames.hpp"
+#include "io/stop.hpp"
+#include "trace/trace.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
-#include "xref/xref.hpp"
 
 namespace vpx {
 
@@ -20,7 +18,7 @@ StrVal CONSTANT_NAME_S;
 int CONSTANT_INDEX = 0;
 bool constant_row[151];
 
-void enter_row(int first) {
+void enter_row(int first, const StrVal& word) {
     ST(first);
     ++VARIABLE_NAMES_COUNT;
     ST(first + 1);
@@ -30,9 +28,8 @@ void enter_row(int first) {
     }
     ST(first + 2);
     ST(first + 3);
-    xref_name_entered(VARIABLE_NAMES_COUNT);
     StrVal& name = VARIABLE_NAMES_S[VARIABLE_NAMES_COUNT].cell[VARIABLE_NAMES_NAME];
-    let_or_stop(first + 3, name, VLSTRING_S);
+    let_or_stop(first + 3, name, word);
     name_index.add(Table::VARIABLES, name, VARIABLE_NAMES_COUNT);
     constant_row[VARIABLE_NAMES_COUNT] = false;
     ST(first + 4);

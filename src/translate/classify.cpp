@@ -1,8 +1,8 @@
 // Line classification by the first character, and the directive lines.
-#include "driver/driver.hpp"
-#include "driver/points.hpp"
-#include "runtime/routine.hpp"
-#include "runtime/trace.hpp"
+#include "core/run.hpp"
+#include "core/points.hpp"
+#include "trace/routine.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "translate/translate.hpp"
 #include "xref/xref.hpp"

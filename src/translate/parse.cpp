@@ -1,9 +1,9 @@
 // Statement translation: the output line of a code line, word by word.
-#include "driver/driver.hpp"
-#include "driver/points.hpp"
-#include "runtime/frames.hpp"
-#include "runtime/routine.hpp"
-#include "runtime/trace.hpp"
+#include "core/run.hpp"
+#include "core/points.hpp"
+#include "trace/frames.hpp"
+#include "trace/routine.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -200,7 +200,8 @@ namespace {
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
 [[gnu::noinline]] Point enter_name() {
-    enter_row(378);
+    enter_row(378, VLSTRING_S);
+    xref_name_entered(VARIABLE_NAMES_COUNT);
     ST(383);
     if (DEF_CONSTANT != TRUE) return Point::GET_NEW_2CH;
     constant_row[VARIABLE_NAMES_COUNT] = true;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "runtime/strval.hpp"
+#include "core/strval.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {

@@ -2,8 +2,8 @@
 // a jump to a word that is no label, a number and a name written together
 // (pass 2), a label that is a keyword or a line number (pass 1). None of
 // them changes the translation.
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"

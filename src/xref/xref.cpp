@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.hpp"
-#include "runtime/console.hpp"
-#include "runtime/strval.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "core/strval.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {

@@ -35,7 +35,7 @@
 
 #include "driver/driver.hpp"
 #include "platform/platform.hpp"
-#include "runtime/frames.hpp"
+#include "trace/frames.hpp"
 #include "tables/lookup.hpp"
 
 #ifndef VOLPEX_CASES

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
-#include "driver/files.hpp"
+#include "io/files.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/frames.hpp"
-#include "runtime/stop.hpp"
+#include "trace/frames.hpp"
+#include "io/stop.hpp"
 #include "tables/tables.hpp"
 #include "unit_support.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "driver/driver.hpp"
 #include "unit_support.hpp"
-#include "driver/reader.hpp"
+#include "io/reader.hpp"
 
 namespace {
 

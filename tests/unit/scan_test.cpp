@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
-#include "runtime/frames.hpp"
+#include "trace/frames.hpp"
 #include "translate/translate.hpp"
 #include "unit_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/statements.hpp"
+#include "trace/statements.hpp"
 #include "unit_support.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/stop.hpp"
+#include "io/stop.hpp"
 #include "unit_support.hpp"
 
 namespace {

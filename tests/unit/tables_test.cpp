@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/points.hpp"
-#include "runtime/frames.hpp"
+#include "core/points.hpp"
+#include "trace/frames.hpp"
 #include "tables/tables.hpp"
 #include "unit_support.hpp"
 

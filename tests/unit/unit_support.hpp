@@ -14,10 +14,10 @@
 #include "platform/platform.hpp"
 
 #include "driver/driver.hpp"
-#include "runtime/console.hpp"
-#include "runtime/routine.hpp"
-#include "runtime/strval.hpp"
-#include "runtime/trace.hpp"
+#include "io/console.hpp"
+#include "trace/routine.hpp"
+#include "core/strval.hpp"
+#include "trace/trace.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx_test {

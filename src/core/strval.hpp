@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/console.hpp" // decimal
+
 namespace vpx {
 
 inline constexpr int STRING_LIMIT = 256;
@@ -80,8 +82,6 @@ inline void let_or_stop(int stmt, StrVal& dest, const StrVal& src) {
 
 extern StrVal temp_S; // result buffer of mid$
 StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length);
-// Decimal text of n into out (room for 12 characters); returns its length.
-int decimal(long long n, char* out);
 
 // Signed 8-bit code of a byte.
 inline int code_of(char c) { return static_cast<int>(static_cast<std::int8_t>(c)); }

@@ -1,4 +1,4 @@
-#include "runtime/statements.hpp"
+#include "trace/statements.hpp"
 
 #include <array>
 

@@ -1,6 +1,4 @@
-#include "runtime/console.hpp"
-
-#include "runtime/strval.hpp"
+#include "io/console.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,6 +99,45 @@ void Writer::printf(const char* fmt, ...) {
     va_end(ap);
     write({big, static_cast<std::size_t>(k)});
     delete[] big;
+}
+
+namespace {
+// "00" to "99", two digits at a time.
+struct DigitPairs {
+    char pair[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            pair[2 * i] = static_cast<char>('0' + i / 10);
+            pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs DIGIT_PAIRS;
+} // namespace
+
+int decimal(long long n, char* out) {
+    char digits[24];
+    int k = sizeof digits; // the digits fill digits[k..] from the right
+    unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    while (u >= 100) {
+        const unsigned long long two = u % 100;
+        u /= 100;
+        k -= 2;
+        digits[k] = DIGIT_PAIRS.pair[2 * two];
+        digits[k + 1] = DIGIT_PAIRS.pair[2 * two + 1];
+    }
+    if (u >= 10) {
+        k -= 2;
+        digits[k] = DIGIT_PAIRS.pair[2 * u];
+        digits[k + 1] = DIGIT_PAIRS.pair[2 * u + 1];
+    } else {
+        digits[--k] = static_cast<char>('0' + u);
+    }
+    int len = 0;
+    if (n < 0) out[len++] = '-';
+    const int count = static_cast<int>(sizeof digits) - k;
+    std::memcpy(out + len, digits + k, static_cast<std::size_t>(count));
+    return len + count;
 }
 
 Writer& console() {

@@ -12,7 +12,7 @@
 //   following a link, and checked on its descriptor before it is emptied.
 // Every folder and name is looked up once: what is replaced or checked
 // later is reached through the descriptors taken at start.
-#include "driver/files.hpp"
+#include "io/files.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,17 +21,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.hpp"
-#include "disk/image.hpp"
-#include "driver/reader.hpp"
+#include "io/console.hpp"
+#include "io/reader.hpp"
+#include "io/stop.hpp"
 #include "platform/platform.hpp"
-#include "runtime/console.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
 
 namespace vpx {
-
-long long max_lines = 2147483647;
 
 namespace {
 constexpr const char* REFUSAL_TEXT[] = {
@@ -95,7 +90,8 @@ FileStat source_stat {}; // taken when the source was opened
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
 
-const char* source_path() { return arg_vector[1]; }
+const char* source_name = "";
+const char* source_path() { return source_name; }
 
 // A source that is no regular file, read whole; false after a refusal.
 bool read_stream_source() {
@@ -154,6 +150,9 @@ void check_source() {
 }
 
 // --- the output ------------------------------------------------------------
+
+const std::string no_output;
+const std::string* output_path = &no_output; // as the command line names it
 
 enum class OutputMode { NONE, REPLACE, IN_PLACE };
 OutputMode output_mode = OutputMode::NONE;
@@ -320,7 +319,7 @@ int empty_in_place() {
 // file (or keeps the output open to write it in place). False after a
 // refusal.
 bool prepare_output() {
-    const char* output = fileoutname.c_str();
+    const char* output = output_path->c_str();
     // Opened for writing without creating or emptying anything: a read-only
     // output is refused here, and the file's identity is taken. A FIFO with
     // no reader is waited for, as a write to it would.
@@ -345,7 +344,7 @@ bool prepare_output() {
         if (!S_ISREG(output_stat.st_mode) || output_stat.st_nlink != 1) return write_in_place(fd);
     }
 
-    const int why = resolve_path(fileoutname, output_dir, output_name);
+    const int why = resolve_path(*output_path, output_dir, output_name);
     if (why != 0) {
         if (fd >= 0) sys::close(fd);
         return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(why));
@@ -394,6 +393,7 @@ void drop_output() {
 
 bool trace_tried = false;
 int trace_fd = -1;
+const FileStat* guarded_image = nullptr; // the disk image, which the trace must not be
 
 } // namespace
 
@@ -407,11 +407,8 @@ bool is_new_output_at(const FileStat& folder, const std::string& name) {
 
 void prepare_process() { prepare_standard_files(); }
 
-// Every check runs before a file is created or emptied, so that a refused
-// run changes nothing.
-bool open_files() {
-    if (arg_count < 2) return refuse(Refusal::USAGE);
-    const char* source = source_path();
+bool open_source(const char* source) {
+    source_name = source;
     source_fd = sys::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     // A source that cannot be opened is often a mistyped name or a switch
     // put first: the usage line follows, to say what to type.
@@ -424,17 +421,24 @@ bool open_files() {
         return refuse(Refusal::USAGE);
     }
     source_regular = S_ISREG(source_stat.st_mode);
-    if (!output_named) return refuse(Refusal::NO_OUTPUT);
-    if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    return true;
+}
 
+bool source_is_not_trace() {
     FileStat trace_stat {};
     if (sys::stat(TRACE_FILE, &trace_stat) == 0 && same_file(trace_stat, source_stat))
-        return refuse(Refusal::SOURCE_IS_TRACE, source, TRACE_FILE);
-    if (!prepare_output() || (disk_named && !disk_prepare())) {
-        close_fd(old_output_fd);
-        return false;
-    }
+        return refuse(Refusal::SOURCE_IS_TRACE, source_path(), TRACE_FILE);
+    return true;
+}
 
+bool prepare_output(const std::string& path) {
+    output_path = &path;
+    return prepare_output();
+}
+
+void abandon_output() { close_fd(old_output_fd); }
+
+bool start_reading_and_writing() {
     if (source_regular) {
         reader_attach(source_fd);
     } else {
@@ -452,7 +456,7 @@ bool open_files() {
             write_in_place(old_output_fd);
             old_output_fd = -1;
         } else if (why != 0) {
-            return refuse(Refusal::CANNOT_CREATE_OUTPUT, fileoutname.c_str(), error_text(why));
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output_path->c_str(), error_text(why));
         }
         close_fd(old_output_fd);
     }
@@ -470,7 +474,7 @@ void rewind_source() {
     }
     // Pass 2 writes from here on.
     if (const int why = empty_in_place(); why != 0) {
-        refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), error_text(why));
+        refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
         stop_run(STATUS_USAGE);
     }
 }
@@ -507,8 +511,8 @@ void source_read_failed(int reason) {
     stop_run(STATUS_USAGE);
 }
 
-bool open_trace_file() {
-    if (trace_tried) return trace_fd >= 0;
+const char* open_trace_file() {
+    if (trace_tried) return trace_fd >= 0 ? nullptr : "not opened";
     trace_tried = true;
     // Never through a link, never emptied before it is known to be a
     // regular file that is neither the source nor the output; a FIFO with no
@@ -530,7 +534,7 @@ bool open_trace_file() {
         reason = "is the source file";
     } else if (output_existed && same_file(st, output_stat)) {
         reason = "is the output file";
-    } else if (disk_image_is(st)) {
+    } else if (guarded_image != nullptr && same_file(st, *guarded_image)) {
         reason = "is the disk image";
     } else if (sys::ftruncate(fd, 0) != 0) {
         why = errno;
@@ -538,14 +542,15 @@ bool open_trace_file() {
         (void)sys::set_blocking(fd);
         trace_fd = fd;
         bug().attach(fd);
-        return true;
+        return nullptr;
     }
     if (fd >= 0) sys::close(fd);
-    trace_unavailable(reason != nullptr ? reason : error_text(why));
-    return false;
+    return reason != nullptr ? reason : error_text(why);
 }
 
-int close_all_files(int status, bool completed) {
+void guard_image(const FileStat* image) { guarded_image = image; }
+
+int finish_output(int status) {
     close_source();
     // The output is put in place unless the run stopped on a file problem.
     file_o().flush();
@@ -560,7 +565,7 @@ int close_all_files(int status, bool completed) {
             output_fd = -1;
         }
         if (why != 0) {
-            refuse(Refusal::CANNOT_WRITE_OUTPUT, fileoutname.c_str(), error_text(why));
+            refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
             status = STATUS_USAGE;
         }
     }
@@ -569,10 +574,10 @@ int close_all_files(int status, bool completed) {
     close_fd(output_fd);
     close_fd(output_dir);
     output_mode = OutputMode::NONE;
-    // The disk image after the output: only a whole run without errors, whose
-    // output is in place, goes onto it.
-    status = disk_finish(status, completed);
+    return status;
+}
 
+int finish_trace_and_console(int status) {
     bug().close();
     if (bug().error() != 0) refuse(Refusal::CANNOT_WRITE_TRACE, TRACE_FILE, error_text(bug().error()));
     trace_fd = -1;
@@ -605,7 +610,10 @@ void reset_files() {
     output_stat = {};
     source_stat = {};
     source_regular = false;
+    source_name = "";
+    output_path = &no_output;
     trace_tried = false;
+    guarded_image = nullptr;
 }
 
 } // namespace vpx

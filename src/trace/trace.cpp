@@ -1,11 +1,12 @@
-#include "runtime/trace.hpp"
+#include "trace/trace.hpp"
 
 #include <string>
 #include <vector>
 
-#include "runtime/console.hpp"
-#include "runtime/statements.hpp"
-#include "runtime/stop.hpp"
+#include "io/console.hpp"
+#include "io/files.hpp"
+#include "trace/statements.hpp"
+#include "io/stop.hpp"
 
 namespace vpx {
 
@@ -73,7 +74,10 @@ void update_switches() {
     if (!(label | tron | echo | debug)) return;
     if (!trace_opened) {
         trace_opened = true;
-        open_trace_file();
+        if (const char* why = open_trace_file()) {
+            unavailable = true;
+            unavailable_reason = why;
+        }
     }
     if (unavailable && !unavailable_said) {
         unavailable_said = true;
@@ -132,11 +136,6 @@ void output_hook(std::string_view copy) {
         console().write("\n++++++ ");
         console().write(copy);
     }
-}
-
-void trace_unavailable(std::string_view reason) {
-    unavailable = true;
-    unavailable_reason.assign(reason);
 }
 
 void reset_trace() {

@@ -92,6 +92,9 @@ private:
     std::size_t copied_ = 0;
 };
 
+// Decimal text of n into out (room for 20 characters); returns its length.
+int decimal(long long n, char* out);
+
 Writer& console();  // standard output, plain LF
 Writer& file_o();   // the output file, CR LF
 Writer& bug();      // the trace file "bug.bas", CR LF

@@ -1,18 +1,14 @@
-// `input`: the source line reader. A line ends at CR, LF or CR LF; the text
-// of a line ends at a NUL byte.
+// `input`: the source line reader, over a buffer of 64 KiB.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 #include "platform/platform.hpp"
 
-#include "driver/driver.hpp"
-#include "driver/files.hpp"
-#include "driver/reader.hpp"
+#include "io/reader.hpp"
 
 namespace vpx {
 
-int intch = 0;
 unsigned char eof = 0;
 long input_length = 0;
 
@@ -22,6 +18,7 @@ char buffer[BUFFER_SIZE];
 std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
+ReadFailed read_failed = nullptr;
 // A source that is not a regular file is read whole at start and taken from
 // memory in both passes.
 const char* memory = nullptr;
@@ -81,7 +78,7 @@ std::size_t next_bytes() {
     for (;;) {
         const ssize_t n = sys::read(reader_fd, buffer, BUFFER_SIZE);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) source_read_failed(errno); // never taken for the end of the file
+        if (n < 0) read_failed(errno); // never returns
         return static_cast<std::size_t>(n);
     }
 }
@@ -125,8 +122,8 @@ void reader_attach_memory(const char* data, std::size_t size) {
 
 // A line ends at an LF, a CR, or a CR and an LF together, so that a file
 // saved on the CoCo (CR), on a PC (CR LF) or on Unix (LF) reads the same.
-void input(StrVal& line) {
-    line.len = 0;
+void input(char* line_text, int& line_length) {
+    line_length = 0;
     long text = 0;        // characters of the text, also those past the limit
     bool cut = false;     // a NUL byte has ended the text
     bool took = false;    // at least one byte was taken
@@ -138,10 +135,10 @@ void input(StrVal& line) {
             if (!cut) {
                 const std::size_t nul = std::min(next_nul.find(buffer_pos), end);
                 const std::size_t k = nul - buffer_pos;
-                const long room = LINE_LIMIT - line.len;
+                const long room = LINE_LIMIT - line_length;
                 const std::size_t copy = static_cast<long>(k) < room ? k : static_cast<std::size_t>(room);
-                std::memcpy(line.buf + line.len, buffer + buffer_pos, copy);
-                line.len += static_cast<int>(copy);
+                std::memcpy(line_text + line_length, buffer + buffer_pos, copy);
+                line_length += static_cast<int>(copy);
                 text += static_cast<long>(k);
                 cut = nul != end;
             }
@@ -149,14 +146,12 @@ void input(StrVal& line) {
         buffer_pos = end;
         if (end < buffer_end) {
             buffer_pos = past_line_end(end, after_cr);
-            intch = '\n';
             eof = 0;
             input_length = text;
             return;
         }
     }
     input_length = text;
-    intch = 0;
     // A last line without its line end is still a line; the next read is
     // the end-of-file read.
     eof = took ? 0 : 255;
@@ -212,8 +207,9 @@ bool may_hold_control_line(const char* bytes, std::size_t size, char before, boo
     return false;
 }
 
+void reader_on_failure(ReadFailed failed) { read_failed = failed; }
+
 void reset_reader() {
-    intch = 0;
     eof = 0;
     input_length = 0;
     reader_attach(-1);

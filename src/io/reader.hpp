@@ -1,8 +1,23 @@
+// The source line reader. A line ends at CR, LF or CR LF; the text of a line
+// ends at a NUL byte, and the first LINE_LIMIT characters of it are kept.
 #pragma once
 
 #include <cstddef>
 
 namespace vpx {
+
+inline constexpr long LINE_LIMIT = 256;
+
+// The next line's text into `text` (room for LINE_LIMIT characters), its kept
+// length into `length`. After the last line a read finds the end: eof is 255.
+void input(char* text, int& length);
+extern unsigned char eof;
+extern long input_length; // characters of the text last read, before any cut
+
+// A read of the source failed: `failed` is called with the reason, and does
+// not return (it reports and ends the run).
+using ReadFailed = void (*)(int reason);
+void reader_on_failure(ReadFailed failed);
 
 // The reader takes the source from a descriptor, or from memory.
 void reader_attach(int fd);

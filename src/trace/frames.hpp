@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/trace.hpp" // the `debug` switch, which shows every return
+#include "trace/trace.hpp" // the `debug` switch, which shows every return
 
 namespace vpx {
 

@@ -1,7 +1,7 @@
 // Calling a routine on the routine frame stack.
 #pragma once
 
-#include "runtime/frames.hpp"
+#include "trace/frames.hpp"
 
 namespace vpx {
 

@@ -1,12 +1,12 @@
-#include "runtime/frames.hpp"
+#include "trace/frames.hpp"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "runtime/console.hpp"
-#include "runtime/stop.hpp"
-#include "runtime/trace.hpp"
+#include "io/console.hpp"
+#include "io/stop.hpp"
+#include "trace/trace.hpp"
 
 namespace vpx {
 

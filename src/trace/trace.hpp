@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/strval.hpp"
+#include "core/strval.hpp"
 
 namespace vpx {
 
@@ -39,14 +39,6 @@ void word_hook(const StrVal& word);      // after statement 135
 bool is_control_line(std::string_view text);
 void read_hook(const StrVal& line, long long line_number, int pass); // statement 269
 void output_hook(std::string_view line); // statement 507, after the write
-
-// Opens the trace file when a control line first switches a trace on (the
-// driver owns the files): true when it is open.
-bool open_trace_file();
-
-// The trace file could not be created: remember why, and say so once
-// when a control line switches tracing on.
-void trace_unavailable(std::string_view reason);
 
 void reset_trace();
 

@@ -55,9 +55,20 @@ bool is_source_file(const FileStat& st);
 bool is_old_output(const FileStat& st);
 bool is_new_output_at(const FileStat& folder, const std::string& name);
 
-// The checks of the command line and the files, then the source opened and
-// the output prepared; false after a refusal, already reported.
-bool open_files();
+// The start of a run, in the driver's order (every check runs before a file
+// is created or emptied, so that a refused run changes nothing); each false
+// after a refusal, already reported. The source opened; the source is not
+// the trace file; the output checked and prepared (`path` as the command
+// line names it, kept for the messages); when a later check refuses the run,
+// the output is abandoned; then the source is attached to the reader (a
+// stream read whole) and the new output made.
+bool open_source(const char* source);
+bool source_is_not_trace();
+bool prepare_output(const std::string& path);
+void abandon_output();
+bool start_reading_and_writing();
+// The disk image of the run, which the trace file must not be (nullptr: none).
+void guard_image(const FileStat* image);
 
 // Standard descriptors closed at start are opened on /dev/null, so that no
 // file of the run is opened on one of them; a closed pipe is an error, not a
@@ -79,17 +90,15 @@ void close_source();
 [[noreturn]] void source_read_failed(int reason);
 
 // The trace file, when a control line first switches a trace on: opened,
-// checked and emptied, or left alone with a message. True when it is open.
-bool open_trace_file();
+// checked and emptied, or left alone. nullptr when it is open, else why not.
+const char* open_trace_file();
 
-// Every file finished: the output put in place unless the run stopped on a
-// file problem (status 2), the trace closed, write errors reported (status
-// 2), standard output checked. Returns the run's exit status.
-// `completed`: the run went to its normal end (no fatal stop, no "exit").
-int close_all_files(int status, bool completed);
-
-// The most lines a source may have; lowered only by tests.
-extern long long max_lines;
+// The end of a run, in the driver's order; each returns the run's exit
+// status. The source closed and the output put in place unless the run
+// stopped on a file problem (status 2); then the trace closed and standard
+// output checked; write errors are reported (status 2).
+int finish_output(int status);
+int finish_trace_and_console(int status);
 // The most bytes read from a source that is not a regular file.
 inline constexpr std::size_t STREAM_SOURCE_LIMIT = std::size_t{64} << 20;
 

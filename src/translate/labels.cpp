@@ -1,0 +1,78 @@
+// A label in column one: LINE_LABEL enters it in the label table in pass 1
+// and skips it in pass 2.
+#include "core/points.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "io/stop.hpp"
+#include "scan/scan.hpp"
+#include "tables/lookup.hpp"
+#include "tables/tables.hpp"
+#include "trace/frames.hpp"
+#include "trace/routine.hpp"
+#include "trace/trace.hpp"
+#include "translate/translate.hpp"
+
+namespace vpx {
+
+Point LINE_LABEL() {
+    ST(308);
+    call_GET_VLSTRING(16);
+    ST(309);
+    VLSTRING_COUNT = 1;
+    ST(310);
+    ST(311);
+    if (LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
+    ST(312);
+    console().printf("%lld '$' should not be used in labels - ", LINE_NUMBER);
+    console().write(VLSTRING_S.view());
+    console().put('\n');
+    ST(313);
+    ST(314);
+    ++WARNINGS;
+    ST(315);
+    return Point::LINE_LABEL_GOOD;
+}
+
+Point LINE_LABEL_GOOD() {
+    ST(316);
+    if (PASS == 2) return Point::PARSE_LINE;
+    label_warnings(VLSTRING_S, IN_LINE_S);
+    ST(317);
+    ST(318);
+    // A duplicate leaves the loop by a jump: its frame stays on the stack.
+    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S), 17, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
+                    319, 320, [](int row) { return LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(); }))
+        return Point::DUP_LINE_LABEL;
+    ST(321);
+    ST(322);
+    ++LINE_LABEL_COUNT;
+    ST(323);
+    if (LINE_LABEL_COUNT > LINE_LABEL_MAX_COUNT) {
+        console().printf("%lld Too many labels", LINE_NUMBER);
+        fatal_stop();
+    }
+    ST(324);
+    ST(325);
+    let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
+    name_index.add(Table::LABELS, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], LINE_LABEL_COUNT);
+    ST(326);
+    call(19, PREPARE_LINE_NUMBER, line_number_text);
+    ST(327);
+    let_or_stop(327, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NUMBER], LN__S);
+    ST(328);
+    ST(329);
+    return Point::OUTPUT_LINE;
+}
+
+Point DUP_LINE_LABEL() {
+    ST(331);
+    console().printf("%lld Duplicate line label  - ", LINE_NUMBER);
+    console().write(VLSTRING_S.view());
+    console().put('\n');
+    ST(332);
+    ++ERRORS;
+    ST(333);
+    return Point::OUTPUT_LINE;
+}
+
+} // namespace vpx
