@@ -1,45 +1,72 @@
 // The run state that every layer of the translator reads: the pass and the
 // line, the counts, the switches of the command line and the per-line state.
+//
+// The state of each layer is one struct with one instance (run, line,
+// options here; scan, tables, translation, trace, frames in their layers),
+// and a reset is an assignment of a fresh struct, so that no member can be
+// missed. The naming rule: the translator's own variables keep their design
+// names, upper case ("run.LINE_NUMBER", "line.IN_LINE_S", a "$" spelled "_S");
+// everything else has a plain lower-case name: the runtime's items (the
+// command line's quiet and fileoutname, the trace switches, the routine frame
+// stack) and what volpex adds to them (output_named, disk_image_name, ...).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/strval.hpp"
 
 namespace vpx {
 
+// A layer's state made anew in its place, as a fresh process has it (a large
+// struct is not built beside it first). A small one is simply assigned: x = {}.
+template <class State>
+void renew(State& state) {
+    std::destroy_at(&state);
+    std::construct_at(&state);
+}
+
 inline constexpr int TRUE = 1;
 inline constexpr int FALSE = 0;
 
-// run state; the counts are 64 bits wide, so that no source can overflow them
-extern int PASS;
-extern long long LINE_NUMBER;
-extern long long LINE_COUNT;
-extern long long ERRORS;
-extern long long WARNINGS;
-extern int I_EOF;
-extern int I_LINE_LENGTH;
+// The run; the counts are 64 bits wide, so that no source can overflow them.
+struct RunState {
+    int PASS = 1;
+    long long LINE_NUMBER = 1;
+    long long LINE_COUNT = 0;
+    long long ERRORS = 0;
+    long long WARNINGS = 0;
+    int I_EOF = 0;
+    int I_LINE_LENGTH = 0;
+    // the listing and cross-reference switches: "-l", "-x" and the directives
+    int OUTPUT_LISTING = FALSE;
+    int OUTPUT_XREF = FALSE;
+};
+extern RunState run;
 
-// switches of the command line
-extern int OUTPUT_LISTING;
-extern int OUTPUT_XREF;
-extern unsigned char quiet;
-extern std::string fileoutname;
-extern bool output_named; // an argument beginning with "-o" was given
-extern std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
-extern bool disk_named;             // an argument beginning with "-d" was given
-// The command line of the run.
-extern int arg_count;
-extern const char* const* arg_vector;
+// The command line.
+struct Options {
+    unsigned char quiet = 0;
+    std::string fileoutname;
+    bool output_named = false;   // an argument beginning with "-o" was given
+    std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
+    bool disk_named = false;     // an argument beginning with "-d" was given
+    int arg_count = 0;
+    const char* const* arg_vector = nullptr;
+};
+extern Options options;
+
+// The line being translated.
+struct LineState {
+    StrVal IN_LINE_S;
+    StrVal OUTPUT_STRING_S;
+    int DEF_CONSTANT = FALSE;
+    int DATA_LINE = FALSE;
+    int VLSTRING_COUNT = 0;
+};
+extern LineState line;
 
 // The most lines a source may have; lowered only by tests.
 extern long long max_lines;
-
-// per-line state
-extern StrVal IN_LINE_S;
-extern StrVal OUTPUT_STRING_S;
-extern int DEF_CONSTANT;
-extern int DATA_LINE;
-extern int VLSTRING_COUNT;
 
 } // namespace vpx

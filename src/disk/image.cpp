@@ -29,7 +29,7 @@ std::vector<unsigned char> image; // as read at start, or an empty disk
 char disk_name[DISK_NAME];
 std::string program;         // the output file as written, CR LF line ends
 
-const char* image_path() { return disk_image_name.c_str(); }
+const char* image_path() { return options.disk_image_name.c_str(); }
 
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_IMAGE, image_path(), why); }
 
@@ -102,20 +102,20 @@ int replace_image(const std::vector<unsigned char>& bytes) {
 
 bool disk_prepare() {
     const char* path = image_path();
-    if (disk_image_name.empty()) return refuse(Refusal::EMPTY_IMAGE);
-    const std::string host = fileoutname.substr(last_component(fileoutname));
+    if (options.disk_image_name.empty()) return refuse(Refusal::EMPTY_IMAGE);
+    const std::string host = options.fileoutname.substr(last_component(options.fileoutname));
     if (!disk_file_name(host, disk_name))
         return refuse(Refusal::NAME_DOES_NOT_FIT, host.c_str(),
                       "1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @");
 
-    if (const int why = resolve_path(disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));
+    if (const int why = resolve_path(options.disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));
     FileStat st {};
     if (sys::fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         image_existed = true;
         if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
         FileStat trace {};
-        if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, arg_vector[1]);
-        if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
+        if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, options.arg_vector[1]);
+        if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, options.fileoutname.c_str());
         if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
             return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
         if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
@@ -134,7 +134,7 @@ bool disk_prepare() {
         FileStat folder {}, here {};
         if (sys::fstat(image_dir, &folder) == 0) {
             if (is_new_output_at(folder, image_name))
-                return refuse(Refusal::IMAGE_IS_OUTPUT, path, fileoutname.c_str());
+                return refuse(Refusal::IMAGE_IS_OUTPUT, path, options.fileoutname.c_str());
             if (same_name(image_name, TRACE_FILE) && sys::stat(".", &here) == 0 && same_file(folder, here))
                 return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
         }

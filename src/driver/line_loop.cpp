@@ -17,18 +17,8 @@
 
 namespace vpx {
 
-int PASS = 1;
-long long LINE_NUMBER = 1;
-long long LINE_COUNT = 0;
-long long ERRORS = 0;
-long long WARNINGS = 0;
-int I_EOF = 0;
-int I_LINE_LENGTH = 0;
-StrVal IN_LINE_S;
-StrVal OUTPUT_STRING_S;
-int DEF_CONSTANT = FALSE;
-int DATA_LINE = FALSE;
-int VLSTRING_COUNT = 0;
+RunState run;
+LineState line;
 int run_status = 0;
 long long max_lines = 2147483647;
 
@@ -41,11 +31,11 @@ namespace {
 // what the last of them leaves that the next line's steps do not set again
 // is set at the end: the line length, and the first character's read.
 void pass_counting_lines() {
-    if (PASS != 1 || literal_path || OUTPUT_LISTING == TRUE) return;
+    if (run.PASS != 1 || literal_path || run.OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
     long long passed = 0;
     // The line past the most a source may have is read by NEXT_LINE, which stops there.
-    const long long room = max_lines - LINE_NUMBER;
+    const long long room = max_lines - run.LINE_NUMBER;
     long last_length = 0;
     char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
     while (passed < room && peek_line(peek)) {
@@ -60,14 +50,14 @@ void pass_counting_lines() {
         ++passed;
     }
     if (passed == 0) return;
-    LINE_NUMBER += passed;
-    I_LINE_LENGTH = static_cast<int>(last_length);
+    run.LINE_NUMBER += passed;
+    run.I_LINE_LENGTH = static_cast<int>(last_length);
     if (last_first != '\0') {
         // COLUMN_ONE's read of the last of them: the character (a TAB read
         // as a blank).
-        IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
-        IN_LINE_CH_S.len = 1;
-        IN_LINE_CH_S.buf[0] = static_cast<char>(IN_LINE_CH);
+        scan.IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
+        scan.IN_LINE_CH_S.len = 1;
+        scan.IN_LINE_CH_S.buf[0] = static_cast<char>(scan.IN_LINE_CH);
     }
 }
 // The CoCo enters an ASCII program line by line as if it were typed, and a
@@ -75,13 +65,13 @@ void pass_counting_lines() {
 // a line that holds nothing after its number but blanks (a label alone, a
 // control line, a line whose words all vanished) is written as the number,
 // a blank and REM, so that a jump to it finds it. `room` holds that text.
-std::string_view written_line(std::string_view line, char* room) {
+std::string_view written_line(std::string_view text, char* room) {
     std::size_t digits = 0;
-    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     std::size_t rest = digits;
-    while (rest < line.size() && line[rest] == ' ') ++rest;
-    if (rest != line.size() || digits == 0 || digits > 20) [[likely]] return line;
-    std::memcpy(room, line.data(), digits);
+    while (rest < text.size() && text[rest] == ' ') ++rest;
+    if (rest != text.size() || digits == 0 || digits > 20) [[likely]] return text;
+    std::memcpy(room, text.data(), digits);
     std::memcpy(room + digits, " REM", 4);
     return {room, digits + 4};
 }
@@ -94,54 +84,54 @@ bool number_too_large_said = false;
 
 [[gnu::noinline, gnu::cold]] void coco_limits(std::size_t length) {
     if (length > COCO_LINE_LIMIT) {
-        console().printf("%lld Line too long for the CoCo - %zu characters, at most %zu\n", LINE_NUMBER, length,
+        console().printf("%lld Line too long for the CoCo - %zu characters, at most %zu\n", run.LINE_NUMBER, length,
                          COCO_LINE_LIMIT);
-        ++WARNINGS;
+        ++run.WARNINGS;
     }
-    if (LINE_NUMBER > COCO_HIGHEST_LINE && !number_too_large_said) {
+    if (run.LINE_NUMBER > COCO_HIGHEST_LINE && !number_too_large_said) {
         number_too_large_said = true;
-        console().printf("%lld Line number too large for the CoCo - at most %lld\n", LINE_NUMBER, COCO_HIGHEST_LINE);
-        ++ERRORS;
+        console().printf("%lld Line number too large for the CoCo - at most %lld\n", run.LINE_NUMBER, COCO_HIGHEST_LINE);
+        ++run.ERRORS;
     }
 }
 } // namespace
 
-void input(StrVal& line) { input(line.buf, line.len); }
+void input(StrVal& into) { input(into.buf, into.len); }
 
 Point NEXT_LINE() {
     pass_counting_lines();
     ST(260);
-    input(IN_LINE_S);
-    if (PASS == 1 && eof == 0 && LINE_NUMBER > max_lines) [[unlikely]] {
-        console().printf("%lld Too many lines", LINE_NUMBER);
+    input(line.IN_LINE_S);
+    if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] {
+        console().printf("%lld Too many lines", run.LINE_NUMBER);
         fatal_stop();
     }
-    if (PASS == 1 && input_length > LINE_LIMIT) {
-        console().printf("%lld Line too long - %ld characters, at most %ld\n", LINE_NUMBER, input_length, LINE_LIMIT);
-        ++ERRORS;
+    if (run.PASS == 1 && input_length > LINE_LIMIT) {
+        console().printf("%lld Line too long - %ld characters, at most %ld\n", run.LINE_NUMBER, input_length, LINE_LIMIT);
+        ++run.ERRORS;
     }
     ST(261);
     ST(262);
-    IN_LINE_CHAR_COUNTER = 0;
+    scan.IN_LINE_CHAR_COUNTER = 0;
     ST(263);
-    LAST_CH = ASC_TILDE;
+    scan.LAST_CH = ASC_TILDE;
     ST(264);
-    DEF_CONSTANT = FALSE;
+    line.DEF_CONSTANT = FALSE;
     ST(265);
-    DATA_LINE = FALSE;
+    line.DATA_LINE = FALSE;
     ST(266);
-    VLSTRING_COUNT = 0;
+    line.VLSTRING_COUNT = 0;
     ST(268);
     ST(269);
-    if (literal_path) read_hook(IN_LINE_S, LINE_NUMBER, PASS);
-    I_EOF = eof ? -1 : 0;
+    if (literal_path) read_hook(line.IN_LINE_S, run.LINE_NUMBER, run.PASS);
+    run.I_EOF = eof ? -1 : 0;
     ST(270);
     ST(271);
-    if (I_EOF == -1) return Point::I_FILE_END;
+    if (run.I_EOF == -1) return Point::I_FILE_END;
     ST(272);
-    I_LINE_LENGTH = len(IN_LINE_S);
+    run.I_LINE_LENGTH = len(line.IN_LINE_S);
     ST(273);
-    if (I_LINE_LENGTH == 0) return Point::BLANK_LINE;
+    if (run.I_LINE_LENGTH == 0) return Point::BLANK_LINE;
     ST(274);
     ST(281);
     return Point::COLUMN_ONE;
@@ -149,24 +139,24 @@ Point NEXT_LINE() {
 
 Point OUTPUT_LINE() {
     ST(503);
-    if (PASS == 1 && OUTPUT_LISTING == TRUE) {
-        console().printf("%lld ", LINE_NUMBER);
-        console().write(IN_LINE_S.view());
+    if (run.PASS == 1 && run.OUTPUT_LISTING == TRUE) {
+        console().printf("%lld ", run.LINE_NUMBER);
+        console().write(line.IN_LINE_S.view());
         console().put('\n');
     }
     ST(504);
     ST(505);
-    if (DEF_CONSTANT == TRUE) return Point::PASS2_CONTINUE;
+    if (line.DEF_CONSTANT == TRUE) return Point::PASS2_CONTINUE;
     ST(506);
     ST(507);
-    if (PASS == 2) {
+    if (run.PASS == 2) {
         // An output line is made of the line's own characters and the tables'
         // texts, none of which holds a line feed.
         char bare[32];
-        const std::string_view text = written_line(OUTPUT_STRING_S.view(), bare);
+        const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
         file_o().write_line(text);
         if (literal_path) output_hook(text);
-        if (text.size() > COCO_LINE_LIMIT || LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
+        if (text.size() > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
     }
     ST(508);
     return Point::PASS2_CONTINUE;
@@ -174,21 +164,21 @@ Point OUTPUT_LINE() {
 
 Point PASS2_CONTINUE() {
     ST(509);
-    ++LINE_NUMBER;
+    ++run.LINE_NUMBER;
     ST(510);
     return Point::NEXT_LINE;
 }
 
 Point I_FILE_END() {
     ST(512);
-    LINE_COUNT = LINE_NUMBER - 1;
+    run.LINE_COUNT = run.LINE_NUMBER - 1;
     ST(513);
-    if (PASS == 2) check_source_at_end();
-    if (quiet != 1) console().printf("Pass %d; %lld lines\n", PASS, LINE_COUNT);
+    if (run.PASS == 2) check_source_at_end();
+    if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
     ST(514);
     ST(515);
     ST(516);
-    if (PASS == 2) return Point::ALL_DONE;
+    if (run.PASS == 2) return Point::ALL_DONE;
     ST(518);
     ST(519);
     ST(520);
@@ -199,33 +189,33 @@ Point I_FILE_END() {
 Point END_OF_ILLEGAL_2CH_VARIABLES() {
     ST(544);
     ST(545);
-    VARIABLE_NAMES_MAX_COUNT = 150;
+    tables.VARIABLE_NAMES_MAX_COUNT = 150;
     ST(546);
-    VARIABLE_NAMES_START = 1;
+    tables.VARIABLE_NAMES_START = 1;
     ST(547);
-    VARIABLE_NAMES_COUNT = 0;
+    tables.VARIABLE_NAMES_COUNT = 0;
     ST(548);
-    VARIABLE_NAMES_NAME = 1;
+    tables.VARIABLE_NAMES_NAME = 1;
     ST(549);
-    VARIABLE_NAMES_2CH = 2;
+    tables.VARIABLE_NAMES_2CH = 2;
     ST(550);
     ST(551);
-    HIGH_2CH_VARIABLE = 'A';
+    tables.HIGH_2CH_VARIABLE = 'A';
     ST(552);
-    LOW_2CH_VARIABLE = 'A';
+    tables.LOW_2CH_VARIABLE = 'A';
     ST(553);
     ST(554);
-    PASS = 2;
+    run.PASS = 2;
     ST(555);
-    LINE_NUMBER = 1;
+    run.LINE_NUMBER = 1;
     ST(556);
     ST(557);
-    if (quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
+    if (options.quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
     ST(558);
     ST(559);
     ST(560);
     ST(561);
-    parse(arg_count, arg_vector);
+    parse(options.arg_count, options.arg_vector);
     xref_pass2_begins();
     rewind_source(); // the reader starts afresh at the first line
     ST(562);
@@ -239,9 +229,9 @@ Point ALL_DONE() {
     ST(632);
     ST(634);
     ST(635);
-    if (quiet != 1)
-        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d", ERRORS, WARNINGS, LINE_COUNT,
-                         LINE_LABEL_COUNT, VARIABLE_NAMES_COUNT);
+    if (options.quiet != 1)
+        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
+                         tables.LINE_LABEL_COUNT, tables.VARIABLE_NAMES_COUNT);
     ST(636);
     close_source();
     ST(637); // the output is finished with every other file, at the end of the run
@@ -249,18 +239,13 @@ Point ALL_DONE() {
     ST(639);
     ST(640);
     ST(641);
-    run_status = ERRORS > 0 ? 1 : 0;
+    run_status = run.ERRORS > 0 ? 1 : 0;
     return Point::DONE;
 }
 
 void reset_line_loop() {
-    PASS = 1;
-    LINE_NUMBER = 1;
-    LINE_COUNT = ERRORS = WARNINGS = I_EOF = I_LINE_LENGTH = 0;
-    IN_LINE_S.clear();
-    OUTPUT_STRING_S.clear();
-    DEF_CONSTANT = DATA_LINE = FALSE;
-    VLSTRING_COUNT = 0;
+    run = {};
+    line = {};
     run_status = 0;
     number_too_large_said = false;
 }

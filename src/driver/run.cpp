@@ -32,12 +32,12 @@ static_assert(sizeof POINTS / sizeof POINTS[0] == static_cast<std::size_t>(Point
 } // namespace
 
 bool open_files() {
-    if (arg_count < 2) return refuse(Refusal::USAGE);
-    if (!open_source(arg_vector[1])) return false;
-    if (!output_named) return refuse(Refusal::NO_OUTPUT);
-    if (fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (options.arg_count < 2) return refuse(Refusal::USAGE);
+    if (!open_source(options.arg_vector[1])) return false;
+    if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
+    if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (!source_is_not_trace()) return false;
-    if (!prepare_output(fileoutname) || (disk_named && !disk_prepare())) {
+    if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare())) {
         abandon_output();
         return false;
     }
@@ -73,8 +73,8 @@ void reset_all() {
 int run_volpex(int argc, const char* const* argv, int console_fd) {
     reset_all();
     console().attach(console_fd);
-    arg_count = argc;
-    arg_vector = argv;
+    options.arg_count = argc;
+    options.arg_vector = argv;
 
     int status;
     bool completed = false;

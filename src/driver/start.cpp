@@ -11,30 +11,21 @@
 
 namespace vpx {
 
-int OUTPUT_LISTING = FALSE;
-int OUTPUT_XREF = FALSE;
-unsigned char quiet = 0;
-std::string fileoutname;
-int arg_count = 0;
-const char* const* arg_vector = nullptr;
-
-bool output_named = false;
-std::string disk_image_name;
-bool disk_named = false;
+Options options;
 
 void parse(int argc, const char* const* argv) {
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "-l") == 0) OUTPUT_LISTING = TRUE;
-        if (std::strcmp(a, "-x") == 0) OUTPUT_XREF = TRUE;
-        if (std::strcmp(a, "-q") == 0) quiet = 1;
+        if (std::strcmp(a, "-l") == 0) run.OUTPUT_LISTING = TRUE;
+        if (std::strcmp(a, "-x") == 0) run.OUTPUT_XREF = TRUE;
+        if (std::strcmp(a, "-q") == 0) options.quiet = 1;
         if (a[0] == '-' && a[1] == 'o') {
-            fileoutname = a + 2;
-            output_named = true;
+            options.fileoutname = a + 2;
+            options.output_named = true;
         }
         if (a[0] == '-' && a[1] == 'd') {
-            disk_image_name = a + 2;
-            disk_named = true;
+            options.disk_image_name = a + 2;
+            options.disk_named = true;
         }
     }
 }
@@ -53,12 +44,12 @@ constexpr const char* HELP =
     "  --help     this text; --version: the version\n";
 
 void answer_alone() {
-    if (arg_count != 2) return;
-    if (std::strcmp(arg_vector[1], "--help") == 0) {
+    if (options.arg_count != 2) return;
+    if (std::strcmp(options.arg_vector[1], "--help") == 0) {
         console().write(HELP);
         stop_run(STATUS_OK);
     }
-    if (std::strcmp(arg_vector[1], "--version") == 0) {
+    if (std::strcmp(options.arg_vector[1], "--version") == 0) {
         console().write("volpex " VOLPEX_VERSION "\n");
         stop_run(STATUS_OK);
     }
@@ -75,42 +66,42 @@ Point VPX_START() {
     ST(570);
     ST(571);
     ST(572);
-    PASS = 1;
+    run.PASS = 1;
     ST(573);
-    LINE_NUMBER = 1;
+    run.LINE_NUMBER = 1;
     ST(574);
     ST(575);
-    ERRORS = 0;
+    run.ERRORS = 0;
     ST(576);
-    WARNINGS = 0;
+    run.WARNINGS = 0;
     ST(577);
     ST(578);
     ST(579);
     ST(580);
-    OUTPUT_LISTING = FALSE;
+    run.OUTPUT_LISTING = FALSE;
     ST(581);
-    OUTPUT_XREF = FALSE;
+    run.OUTPUT_XREF = FALSE;
     for (int s = 582; s <= 586; ++s) ST(s);
     ST(587);
-    parse(arg_count, arg_vector);
+    parse(options.arg_count, options.arg_vector);
     ST(588);
     ST(589);
     if (!open_files()) stop_run(STATUS_USAGE);
     literal_path = always_literal || source_may_hold_control_line();
     for (int s = 590; s <= 595; ++s) ST(s);
     ST(596);
-    LINE_LABEL_MAX_COUNT = 100;
+    tables.LINE_LABEL_MAX_COUNT = 100;
     ST(597);
-    LINE_LABEL_START = 1;
+    tables.LINE_LABEL_START = 1;
     ST(598);
-    LINE_LABEL_COUNT = 0;
+    tables.LINE_LABEL_COUNT = 0;
     ST(599);
-    LINE_LABELS_NAME = 1;
+    tables.LINE_LABELS_NAME = 1;
     ST(600);
-    LINE_LABELS_NUMBER = 2;
+    tables.LINE_LABELS_NUMBER = 2;
     ST(601);
     ST(602);
-    if (quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
+    if (options.quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
     ST(603);
     ST(604);
     ST(605);
@@ -118,13 +109,6 @@ Point VPX_START() {
     return Point::NEXT_LINE;
 }
 
-void reset_start() {
-    OUTPUT_LISTING = OUTPUT_XREF = FALSE;
-    quiet = 0;
-    fileoutname.clear();
-    output_named = false;
-    disk_image_name.clear();
-    disk_named = false;
-}
+void reset_start() { options = {}; }
 
 } // namespace vpx

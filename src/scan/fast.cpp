@@ -14,33 +14,33 @@ namespace {
 // What GET_IN_LINE_CHAR does below code 32: a TAB becomes a blank, any other
 // code is reported.
 [[gnu::cold, gnu::noinline]] void below_blank() {
-    if (IN_LINE_CH == ASC_TAB) {
-        IN_LINE_CH_S.buf[0] = ' ';
-        IN_LINE_CH = ASC_BLANK;
+    if (scan.IN_LINE_CH == ASC_TAB) {
+        scan.IN_LINE_CH_S.buf[0] = ' ';
+        scan.IN_LINE_CH = ASC_BLANK;
         return;
     }
-    console().printf("%lld ", LINE_NUMBER);
-    console().write(IN_LINE_S.view());
+    console().printf("%lld ", run.LINE_NUMBER);
+    console().write(line.IN_LINE_S.view());
     console().put('\n');
-    console().printf("%lld %d at %d\n", LINE_NUMBER, IN_LINE_CH, IN_LINE_CHAR_COUNTER);
+    console().printf("%lld %d at %d\n", run.LINE_NUMBER, scan.IN_LINE_CH, scan.IN_LINE_CHAR_COUNTER);
 }
 
 // GET_IN_LINE_CHAR's work.
 inline void read_char() {
-    const int counter = IN_LINE_CHAR_COUNTER + 1;
-    IN_LINE_CHAR_COUNTER = counter;
-    if (counter > I_LINE_LENGTH) {
-        IN_LINE_CH = -1;
-        IN_LINE_CH_S.len = 1;
-        IN_LINE_CH_S.buf[0] = '~';
+    const int counter = scan.IN_LINE_CHAR_COUNTER + 1;
+    scan.IN_LINE_CHAR_COUNTER = counter;
+    if (counter > run.I_LINE_LENGTH) {
+        scan.IN_LINE_CH = -1;
+        scan.IN_LINE_CH_S.len = 1;
+        scan.IN_LINE_CH_S.buf[0] = '~';
         return;
     }
-    if (counter != 1) LAST_CH = IN_LINE_CH;
-    const char c = IN_LINE_S.at(counter);
+    if (counter != 1) scan.LAST_CH = scan.IN_LINE_CH;
+    const char c = line.IN_LINE_S.at(counter);
     const int code = code_of(c);
-    IN_LINE_CH = code;
-    IN_LINE_CH_S.len = 1;
-    IN_LINE_CH_S.buf[0] = c; // last: a character store may change any variable
+    scan.IN_LINE_CH = code;
+    scan.IN_LINE_CH_S.len = 1;
+    scan.IN_LINE_CH_S.buf[0] = c; // last: a character store may change any variable
     if (code < ASC_BLANK) [[unlikely]] below_blank();
 }
 } // namespace
@@ -115,22 +115,22 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // that ends the word is done here too, with the character state in locals;
 // the read after a "$" runs as GET_IN_LINE_CHAR's.
 void scan_word() {
-    const char* const line = IN_LINE_S.buf; // position p is line[p - 1]
-    const int length = I_LINE_LENGTH;
-    const int first = IN_LINE_CHAR_COUNTER;
-    int ch = IN_LINE_CH;
-    int last_ch = LAST_CH;
+    const char* const text = line.IN_LINE_S.buf; // position p is text[p - 1]
+    const int length = run.I_LINE_LENGTH;
+    const int first = scan.IN_LINE_CHAR_COUNTER;
+    int ch = scan.IN_LINE_CH;
+    int last_ch = scan.LAST_CH;
     // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
-    char* const word = VLSTRING_S.buf;
-    int taken = IN_LINE_CH_S.len;
-    word[0] = static_cast<char>(taken_code(code_of(IN_LINE_CH_S.buf[0])));
+    char* const word = scan.VLSTRING_S.buf;
+    int taken = scan.IN_LINE_CH_S.len;
+    word[0] = static_cast<char>(taken_code(code_of(scan.IN_LINE_CH_S.buf[0])));
 
     int last = first; // the last word character taken
     while (last < length) {
         // Eight characters at a time: the word characters among them, upper
         // case stored for all of them, the word's end at the first other one.
         std::uint64_t eight;
-        std::memcpy(&eight, line + last, 8);
+        std::memcpy(&eight, text + last, 8);
         std::uint64_t taken_mask = word_chars_of(eight);
         if (length - last < 8) taken_mask &= (std::uint64_t{1} << (8 * (length - last))) - 1;
         const std::uint64_t upper = upper_case_of(eight);
@@ -149,47 +149,47 @@ void scan_word() {
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code
         // before it, as it was current.
-        last_ch = last - 1 > first ? taken_code(code_of(line[last - 2])) : ch;
+        last_ch = last - 1 > first ? taken_code(code_of(text[last - 2])) : ch;
         counter = last;
-        ch = taken_code(code_of(line[last - 1]));
+        ch = taken_code(code_of(text[last - 1]));
     }
     // The read that ends the word: a call from inside GET_VLSTRING.
     char ch_byte = '~';
     const bool in_line = ++counter <= length;
     if (in_line) {
         if (counter != 1) last_ch = ch;
-        ch_byte = line[counter - 1];
+        ch_byte = text[counter - 1];
         ch = code_of(ch_byte);
     } else {
         ch = -1;
     }
-    VLSTRING_S.len = taken;
-    IN_LINE_CHAR_COUNTER = counter;
-    LAST_CH = last_ch;
-    IN_LINE_CH = ch;
-    IN_LINE_CH_S.len = 1;
-    IN_LINE_CH_S.buf[0] = ch_byte;
+    scan.VLSTRING_S.len = taken;
+    scan.IN_LINE_CHAR_COUNTER = counter;
+    scan.LAST_CH = last_ch;
+    scan.IN_LINE_CH = ch;
+    scan.IN_LINE_CH_S.len = 1;
+    scan.IN_LINE_CH_S.buf[0] = ch_byte;
     if (in_line && ch < ASC_BLANK) [[unlikely]] below_blank();
-    if (IN_LINE_CH == ASC_DOLLAR) {
-        join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
-        LAST_CH = ASC_DOLLAR;
+    if (scan.IN_LINE_CH == ASC_DOLLAR) {
+        join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, scan.IN_LINE_CH_S);
+        scan.LAST_CH = ASC_DOLLAR;
         read_char();
     }
 }
 
 void check_number() {
-    const char* word = VLSTRING_S.buf;
-    const int length = VLSTRING_S.len;
+    const char* word = scan.VLSTRING_S.buf;
+    const int length = scan.VLSTRING_S.len;
     int at = 1; // the first position the loop does not accept
     while (at <= length && is_number_char(word[at - 1])) ++at;
-    NUMBER_LENGTH = length;
-    IS_NUMBER = (length > 0 && at > length) ? 1 : 0;
+    scan.NUMBER_LENGTH = length;
+    scan.IS_NUMBER = (length > 0 && at > length) ? 1 : 0;
     // The loop stops at the rejected position, or after the last one.
-    NUMBER_COUNTER = at;
-    const int examined = IS_NUMBER ? length : at; // the position of NUMBER_CH$
-    NUMBER_CH_S.len = examined <= length ? 1 : 0;
-    if (NUMBER_CH_S.len) NUMBER_CH_S.buf[0] = word[examined - 1];
-    NUMBER_CH = asc(NUMBER_CH_S);
+    scan.NUMBER_COUNTER = at;
+    const int examined = scan.IS_NUMBER ? length : at; // the position of NUMBER_CH$
+    scan.NUMBER_CH_S.len = examined <= length ? 1 : 0;
+    if (scan.NUMBER_CH_S.len) scan.NUMBER_CH_S.buf[0] = word[examined - 1];
+    scan.NUMBER_CH = asc(scan.NUMBER_CH_S);
 }
 
 } // namespace vpx

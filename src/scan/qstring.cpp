@@ -12,12 +12,6 @@
 
 namespace vpx {
 
-StrVal QSTRING_S;
-int QSTRING_SKIP_VARIABLE = 0;
-int QSTRING_CHAR_COUNTER_SAVE = 0;
-StrVal QSTRING_LAST_CHAR_SAVE_S;
-int QSTRING_LENGTH = 0;
-int QSTRING_CONSTANT_LENGTH = 0;
 
 namespace {
 const StrVal DOLLAR = literal("$");
@@ -30,20 +24,20 @@ void GET_QSTRING() {
 
 void qstring() {
     ST(141);
-    let_or_stop(141, QSTRING_S, IN_LINE_CH_S);
+    let_or_stop(141, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(142);
-    QSTRING_SKIP_VARIABLE = 0;
+    scan.QSTRING_SKIP_VARIABLE = 0;
 
 more_qstring:
     if (!literal_path) {
         // The copy loop of statements 143-153 as straight code.
         for (;;) {
             next_char();
-            const int c = IN_LINE_CH;
+            const int c = scan.IN_LINE_CH;
             if (c <= 0) goto bad_qstring;
-            join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
-            if (c == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
-            if (QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
+            join_or_stop(146, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
+            if (c == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
+            if (scan.QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
             if (c == ASC_DOUBLE_QUOTE) {
                 next_char();
                 return;
@@ -55,19 +49,19 @@ more_qstring:
 have_character: // where the read returns; a name's end character comes back here too
     ST(144);
     ST(145);
-    if (IN_LINE_CH <= 0) goto bad_qstring;
+    if (scan.IN_LINE_CH <= 0) goto bad_qstring;
     ST(146);
-    join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    join_or_stop(146, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(147);
-    if (IN_LINE_CH == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
+    if (scan.IN_LINE_CH == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
     ST(148);
-    if (QSTRING_SKIP_VARIABLE != 1) {
+    if (scan.QSTRING_SKIP_VARIABLE != 1) {
         ST(149);
-        if (IN_LINE_CH == 'X' || IN_LINE_CH == 'x') goto get_qstring_variable;
+        if (scan.IN_LINE_CH == 'X' || scan.IN_LINE_CH == 'x') goto get_qstring_variable;
     }
     // SKIP_VARIABLE
     ST(150);
-    if (IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
+    if (scan.IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
     ST(151);
     ST(152);
     call_GET_IN_LINE_CHAR(3);
@@ -78,67 +72,67 @@ get_qstring_variable:
     ST(155);
     call_GET_IN_LINE_CHAR(4);
     ST(156);
-    if (IN_LINE_CH <= 0) goto bad_qstring;
+    if (scan.IN_LINE_CH <= 0) goto bad_qstring;
     ST(157);
-    if (IN_LINE_CH == ASC_DOUBLE_QUOTE) {
+    if (scan.IN_LINE_CH == ASC_DOUBLE_QUOTE) {
         // NO_QSVARIABLE
         ST(162);
-        join_or_stop(162, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+        join_or_stop(162, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
         ST(163);
         call_GET_IN_LINE_CHAR(5);
         ST(164);
         return;
     }
     ST(158);
-    if (is_upper(IN_LINE_CH)) goto get_qstring_var;
+    if (is_upper(scan.IN_LINE_CH)) goto get_qstring_var;
     ST(159);
-    if (is_lower(IN_LINE_CH)) goto get_qstring_var;
+    if (is_lower(scan.IN_LINE_CH)) goto get_qstring_var;
     ST(160);
-    if (IN_LINE_CH == ASC_UNDERSCORE) goto get_qstring_var;
+    if (scan.IN_LINE_CH == ASC_UNDERSCORE) goto get_qstring_var;
     ST(161);
-    join_or_stop(161, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    join_or_stop(161, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
     goto more_qstring;
 
 get_qstring_var:
     ST(166);
-    QSTRING_CHAR_COUNTER_SAVE = IN_LINE_CHAR_COUNTER;
+    scan.QSTRING_CHAR_COUNTER_SAVE = scan.IN_LINE_CHAR_COUNTER;
     ST(167);
-    let_or_stop(167, QSTRING_LAST_CHAR_SAVE_S, IN_LINE_CH_S);
+    let_or_stop(167, scan.QSTRING_LAST_CHAR_SAVE_S, scan.IN_LINE_CH_S);
     ST(168);
     call_GET_VLSTRING(6);
     ST(169);
     ST(170);
-    if (LAST_CH != ASC_DOLLAR) goto not_qstring_var;
+    if (scan.LAST_CH != ASC_DOLLAR) goto not_qstring_var;
     ST(171);
     // A match leaves the loop by a jump; the return takes its frame away.
-    if (lookup_loop(Table::VARIABLES, LookupWord(VLSTRING_S), 7, VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
-                    VARIABLE_NAMES_COUNT, 172, 173,
-                    [](int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(); }))
+    if (lookup_loop(Table::VARIABLES, LookupWord(scan.VLSTRING_S), 7, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
+                    tables.VARIABLE_NAMES_COUNT, 172, 173,
+                    [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
         goto have_qstring_variable;
     ST(174);
     ST(176);
-    enter_row(177, VLSTRING_S);
-    xref_name_entered(VARIABLE_NAMES_COUNT);
+    enter_row(177, scan.VLSTRING_S);
+    xref_name_entered(tables.VARIABLE_NAMES_COUNT);
     ST(182);
     ST(183);
     call(9, GET_NEW_2CH_VARIABLE, new_2ch_name);
     ST(184);
     ST(185);
-    join_or_stop(185, replacement(VARIABLE_NAMES_COUNT), NEW_2CH_VARIABLE_S, DOLLAR);
+    join_or_stop(185, replacement(tables.VARIABLE_NAMES_COUNT), tables.NEW_2CH_VARIABLE_S, DOLLAR);
     ST(186);
-    VARIABLE_NAMES_COUNTER = VARIABLE_NAMES_COUNT;
+    tables.VARIABLE_NAMES_COUNTER = tables.VARIABLE_NAMES_COUNT;
     ST(187);
 
 have_qstring_variable:
-    xref_name_used(VARIABLE_NAMES_COUNTER);
+    xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(188);
-    if (replacement(VARIABLE_NAMES_COUNTER).len > 0 &&
-        replacement(VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)
+    if (replacement(tables.VARIABLE_NAMES_COUNTER).len > 0 &&
+        replacement(tables.VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)
         goto add_qstring_constant;
     ST(189);
     ST(191);
     ST(192);
-    join_or_stop(192, QSTRING_S, QSTRING_S, replacement(VARIABLE_NAMES_COUNTER));
+    join_or_stop(192, scan.QSTRING_S, scan.QSTRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
     ST(193);
     // The character that ended the name is copied like any other: the
     // semicolon of XNAME$; stays, and a quote right after the name closes the string.
@@ -146,15 +140,15 @@ have_qstring_variable:
 
 add_qstring_constant:
     ST(198);
-    QSTRING_LENGTH = len(QSTRING_S) - 1;
+    scan.QSTRING_LENGTH = len(scan.QSTRING_S) - 1;
     ST(199);
-    let_or_stop(199, QSTRING_S, mid_S(temp_S, QSTRING_S, 1, QSTRING_LENGTH));
+    let_or_stop(199, scan.QSTRING_S, mid_S(temp_S, scan.QSTRING_S, 1, scan.QSTRING_LENGTH));
     ST(200);
-    QSTRING_CONSTANT_LENGTH = len(replacement(VARIABLE_NAMES_COUNTER)) - 2;
+    scan.QSTRING_CONSTANT_LENGTH = len(replacement(tables.VARIABLE_NAMES_COUNTER)) - 2;
     ST(201);
-    if (QSTRING_CONSTANT_LENGTH > 0)
-        join_or_stop(201, QSTRING_S, QSTRING_S,
-                     mid_S(temp_S, replacement(VARIABLE_NAMES_COUNTER), 2, QSTRING_CONSTANT_LENGTH));
+    if (scan.QSTRING_CONSTANT_LENGTH > 0)
+        join_or_stop(201, scan.QSTRING_S, scan.QSTRING_S,
+                     mid_S(temp_S, replacement(tables.VARIABLE_NAMES_COUNTER), 2, scan.QSTRING_CONSTANT_LENGTH));
     ST(202);
     // The constant's commands stand in for X and the name; the character that
     // ended the name is copied like any other, so the semicolon still separates
@@ -163,23 +157,23 @@ add_qstring_constant:
 
 not_qstring_var:
     ST(204);
-    IN_LINE_CHAR_COUNTER = QSTRING_CHAR_COUNTER_SAVE;
+    scan.IN_LINE_CHAR_COUNTER = scan.QSTRING_CHAR_COUNTER_SAVE;
     ST(205);
-    let_or_stop(205, IN_LINE_CH_S, QSTRING_LAST_CHAR_SAVE_S);
+    let_or_stop(205, scan.IN_LINE_CH_S, scan.QSTRING_LAST_CHAR_SAVE_S);
     ST(206);
-    QSTRING_SKIP_VARIABLE = 1;
+    scan.QSTRING_SKIP_VARIABLE = 1;
     ST(207);
-    join_or_stop(207, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+    join_or_stop(207, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(210);
     goto more_qstring;
 
 bad_qstring:
     ST(215);
-    console().printf("%lld Missing end quote - ", LINE_NUMBER);
-    console().write(QSTRING_S.view());
+    console().printf("%lld Missing end quote - ", run.LINE_NUMBER);
+    console().write(scan.QSTRING_S.view());
     console().put('\n');
     ST(216);
-    ++ERRORS;
+    ++run.ERRORS;
     ST(217);
 }
 

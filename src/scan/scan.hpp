@@ -8,27 +8,29 @@
 
 namespace vpx {
 
-// character state
-extern int IN_LINE_CHAR_COUNTER;
-extern int IN_LINE_CH;
-extern StrVal IN_LINE_CH_S;
-extern int LAST_CH;
-
-// words and numbers
-extern StrVal VLSTRING_S;
-extern int IS_NUMBER;
-extern int NUMBER_LENGTH;
-extern int NUMBER_COUNTER;
-extern StrVal NUMBER_CH_S;
-extern int NUMBER_CH;
-
-// quoted strings
-extern StrVal QSTRING_S;
-extern int QSTRING_SKIP_VARIABLE;
-extern int QSTRING_CHAR_COUNTER_SAVE;
-extern StrVal QSTRING_LAST_CHAR_SAVE_S;
-extern int QSTRING_LENGTH;
-extern int QSTRING_CONSTANT_LENGTH;
+// The scanners' state (the naming rule is in core/run.hpp).
+struct ScanState {
+    // characters
+    int IN_LINE_CHAR_COUNTER = 0;
+    int IN_LINE_CH = 0;
+    StrVal IN_LINE_CH_S;
+    int LAST_CH = ASC_TILDE;
+    // words and numbers
+    StrVal VLSTRING_S;
+    int IS_NUMBER = 0;
+    int NUMBER_LENGTH = 0;
+    int NUMBER_COUNTER = 0;
+    StrVal NUMBER_CH_S;
+    int NUMBER_CH = 0;
+    // quoted strings
+    StrVal QSTRING_S;
+    int QSTRING_SKIP_VARIABLE = 0;
+    int QSTRING_CHAR_COUNTER_SAVE = 0;
+    StrVal QSTRING_LAST_CHAR_SAVE_S;
+    int QSTRING_LENGTH = 0;
+    int QSTRING_CONSTANT_LENGTH = 0;
+};
+extern ScanState scan;
 
 // Called routines; each returns through the routine frame stack.
 void GET_IN_LINE_CHAR();

@@ -6,41 +6,37 @@
 
 namespace vpx {
 
-StrVal VLSTRING_S;
-int IS_NUMBER = 0;
-int NUMBER_LENGTH = 0;
-int NUMBER_COUNTER = 0;
-StrVal NUMBER_CH_S;
-int NUMBER_CH = 0;
+ScanState scan;
+
 
 void GET_VLSTRING() {
     ST(114);
-    let_or_stop(114, VLSTRING_S, IN_LINE_CH_S);
-    if (VLSTRING_S.len > 0 && is_lower(code_of(VLSTRING_S.buf[0])))
-        VLSTRING_S.buf[0] = static_cast<char>(VLSTRING_S.buf[0] - ASC_CASE_OFFSET);
+    let_or_stop(114, scan.VLSTRING_S, scan.IN_LINE_CH_S);
+    if (scan.VLSTRING_S.len > 0 && is_lower(code_of(scan.VLSTRING_S.buf[0])))
+        scan.VLSTRING_S.buf[0] = static_cast<char>(scan.VLSTRING_S.buf[0] - ASC_CASE_OFFSET);
     for (;;) {
         // NEXT_VLSTRING_CH
         ST(115);
         call_GET_IN_LINE_CHAR(0);
         ST(116);
-        if (IN_LINE_CH < 0) {
+        if (scan.IN_LINE_CH < 0) {
             do_return();
             return;
         }
         // Sort the character: each test jumps to the label that appends it.
         int entry;
         ST(117);
-        if (is_upper(IN_LINE_CH)) {
+        if (is_upper(scan.IN_LINE_CH)) {
             entry = 128;
-        } else if (ST(118), is_lower(IN_LINE_CH)) {
+        } else if (ST(118), is_lower(scan.IN_LINE_CH)) {
             entry = 126;
-        } else if (ST(119), is_digit(IN_LINE_CH)) {
+        } else if (ST(119), is_digit(scan.IN_LINE_CH)) {
             entry = 129;
-        } else if (ST(120), IN_LINE_CH == ASC_UNDERSCORE) {
+        } else if (ST(120), scan.IN_LINE_CH == ASC_UNDERSCORE) {
             entry = 130;
-        } else if (ST(121), IN_LINE_CH == ASC_TILDE) {
+        } else if (ST(121), scan.IN_LINE_CH == ASC_TILDE) {
             entry = 130;
-        } else if (ST(122), IN_LINE_CH == ASC_DOLLAR) {
+        } else if (ST(122), scan.IN_LINE_CH == ASC_DOLLAR) {
             entry = 131;
         } else {
             ST(124);
@@ -50,9 +46,9 @@ void GET_VLSTRING() {
         switch (entry) {
         case 126: // VLSTRING_ADD_LOWER_ALPHA
             ST(126);
-            IN_LINE_CH -= ASC_CASE_OFFSET;
+            scan.IN_LINE_CH -= ASC_CASE_OFFSET;
             ST(127);
-            let_or_stop(127, IN_LINE_CH_S, chr_S(IN_LINE_CH));
+            let_or_stop(127, scan.IN_LINE_CH_S, chr_S(scan.IN_LINE_CH));
             [[fallthrough]];
         case 128: // VLSTRING_ADD_UPPER_ALPHA
             ST(128);
@@ -67,39 +63,39 @@ void GET_VLSTRING() {
             ST(131);
         }
         ST(132);
-        join_or_stop(132, VLSTRING_S, VLSTRING_S, IN_LINE_CH_S);
+        join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, scan.IN_LINE_CH_S);
         ST(134);
-        if (IN_LINE_CH == ASC_DOLLAR) {
-            LAST_CH = ASC_DOLLAR;
+        if (scan.IN_LINE_CH == ASC_DOLLAR) {
+            scan.LAST_CH = ASC_DOLLAR;
             call_GET_IN_LINE_CHAR(1);
             // Resume point 1 is itself a return: GET_VLSTRING ends here.
             do_return();
             return;
         }
         ST(135);
-        word_hook(VLSTRING_S);
+        word_hook(scan.VLSTRING_S);
     }
 }
 
 void CHECK_IF_NUMBER() {
     ST(236);
-    IS_NUMBER = 0;
+    scan.IS_NUMBER = 0;
     ST(237);
-    NUMBER_LENGTH = len(VLSTRING_S);
+    scan.NUMBER_LENGTH = len(scan.VLSTRING_S);
     ST(238);
     push_loop(13);
-    NUMBER_COUNTER = 1;
+    scan.NUMBER_COUNTER = 1;
     for (;;) {
         ST(239);
         ST(240);
-        let_or_stop(240, NUMBER_CH_S, mid_S(temp_S, VLSTRING_S, NUMBER_COUNTER, 1));
+        let_or_stop(240, scan.NUMBER_CH_S, mid_S(temp_S, scan.VLSTRING_S, scan.NUMBER_COUNTER, 1));
         ST(241);
-        NUMBER_CH = asc(NUMBER_CH_S);
+        scan.NUMBER_CH = asc(scan.NUMBER_CH_S);
         ST(242);
         ST(243);
-        const bool accepted = (is_digit(NUMBER_CH) || NUMBER_CH == ASC_PERIOD) ||
-                              (ST(244), NUMBER_CH == ASC_PLUS || NUMBER_CH == ASC_MINUS) ||
-                              (ST(245), NUMBER_CH == 'E' || NUMBER_CH == 'e');
+        const bool accepted = (is_digit(scan.NUMBER_CH) || scan.NUMBER_CH == ASC_PERIOD) ||
+                              (ST(244), scan.NUMBER_CH == ASC_PLUS || scan.NUMBER_CH == ASC_MINUS) ||
+                              (ST(245), scan.NUMBER_CH == 'E' || scan.NUMBER_CH == 'e');
         if (!accepted) {
             ST(246);
             ST(247);
@@ -109,28 +105,17 @@ void CHECK_IF_NUMBER() {
         // MORE_NUMBERS
         ST(249);
         do_next();
-        if (++NUMBER_COUNTER > NUMBER_LENGTH) {
+        if (++scan.NUMBER_COUNTER > scan.NUMBER_LENGTH) {
             loop_end();
             break;
         }
     }
     ST(250);
-    IS_NUMBER = 1;
+    scan.IS_NUMBER = 1;
     ST(251);
     do_return();
 }
 
-void reset_scan() {
-    IN_LINE_CHAR_COUNTER = 0;
-    IN_LINE_CH = 0;
-    IN_LINE_CH_S.clear();
-    LAST_CH = ASC_TILDE;
-    VLSTRING_S.clear();
-    IS_NUMBER = NUMBER_LENGTH = NUMBER_COUNTER = NUMBER_CH = 0;
-    NUMBER_CH_S.clear();
-    QSTRING_S.clear();
-    QSTRING_SKIP_VARIABLE = QSTRING_CHAR_COUNTER_SAVE = QSTRING_LENGTH = QSTRING_CONSTANT_LENGTH = 0;
-    QSTRING_LAST_CHAR_SAVE_S.clear();
-}
+void reset_scan() { scan = {}; }
 
 } // namespace vpx

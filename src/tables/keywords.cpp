@@ -36,21 +36,13 @@ const char* const datav[DATAV_SIZE] = {
     "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO",
     "\\",
 };
-int datac = 0;
 
-StrVal KEYWORD_S;
-StrVal KEYWORD_TABLE_S[201];
-int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
-StrVal ILLEGAL_2CH_VARIABLE_S;
-StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
-int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
-    ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = 0;
 
 namespace {
 // READ: the entry at datac, then datac moves on.
 void read_datav(int stmt, StrVal& into) {
-    let_or_stop(stmt, into, literal(datav[datac]));
-    ++datac;
+    let_or_stop(stmt, into, literal(datav[tables.datac]));
+    ++tables.datac;
 }
 const StrVal TERMINATOR = literal("\\");
 } // namespace
@@ -58,44 +50,44 @@ const StrVal TERMINATOR = literal("\\");
 Point LOAD_KEYWORDS() {
     ST(522);
     ST(523);
-    KEYWORD_TABLE_MAX_COUNT = 200;
+    tables.KEYWORD_TABLE_MAX_COUNT = 200;
     ST(524);
-    KEYWORD_TABLE_START = 1;
+    tables.KEYWORD_TABLE_START = 1;
     ST(525);
-    KEYWORD_TABLE_COUNT = 0;
+    tables.KEYWORD_TABLE_COUNT = 0;
     ST(526);
     for (;;) {
         // LOOP_KEYWORDS
         ST(527);
-        read_datav(527, KEYWORD_S);
+        read_datav(527, tables.KEYWORD_S);
         ST(528);
-        if (KEYWORD_S == TERMINATOR) break;
+        if (tables.KEYWORD_S == TERMINATOR) break;
         ST(529);
-        ++KEYWORD_TABLE_COUNT;
+        ++tables.KEYWORD_TABLE_COUNT;
         ST(530);
-        let_or_stop(530, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_S);
-        name_index.add(Table::KEYWORDS, KEYWORD_TABLE_S[KEYWORD_TABLE_COUNT], KEYWORD_TABLE_COUNT);
+        let_or_stop(530, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_S);
+        name_index.add(Table::KEYWORDS, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_TABLE_COUNT);
         ST(531);
     }
     // END_OF_KEYWORDS
     ST(533);
     ST(534);
-    ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 10;
+    tables.ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 10;
     ST(535);
-    ILLEGAL_2CH_VARIABLE_TABLE_START = 1;
+    tables.ILLEGAL_2CH_VARIABLE_TABLE_START = 1;
     ST(536);
-    ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0;
+    tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0;
     ST(537);
     for (;;) {
         // LOOP_ILLEGAL_2CH_VARIABLES
         ST(538);
-        read_datav(538, ILLEGAL_2CH_VARIABLE_S);
+        read_datav(538, tables.ILLEGAL_2CH_VARIABLE_S);
         ST(539);
-        if (ILLEGAL_2CH_VARIABLE_S == TERMINATOR) break;
+        if (tables.ILLEGAL_2CH_VARIABLE_S == TERMINATOR) break;
         ST(540);
-        ++ILLEGAL_2CH_VARIABLE_TABLE_COUNT;
+        ++tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT;
         ST(541);
-        let_or_stop(541, ILLEGAL_2CH_VARIABLE_TABLE_S[ILLEGAL_2CH_VARIABLE_TABLE_COUNT], ILLEGAL_2CH_VARIABLE_S);
+        let_or_stop(541, tables.ILLEGAL_2CH_VARIABLE_TABLE_S[tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT], tables.ILLEGAL_2CH_VARIABLE_S);
         ST(542);
     }
     return Point::END_OF_ILLEGAL_2CH_VARIABLES;

@@ -6,15 +6,11 @@
 
 namespace vpx {
 
-TableRow LINE_LABELS_S[101];
-int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
-int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
-StrVal LN__S;
 
 void line_number_text() {
     ST(254);
-    str_S(LINE_NUMBER);
-    let_or_stop(254, LN__S, LNR__S); // a number's text always fits
+    str_S(run.LINE_NUMBER);
+    let_or_stop(254, tables.LN__S, LNR__S); // a number's text always fits
 }
 
 void PREPARE_LINE_NUMBER() {

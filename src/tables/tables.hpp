@@ -10,47 +10,56 @@ namespace vpx {
 // reserved word tables, loaded between the passes from `datav`
 inline constexpr int DATAV_SIZE = 189;
 extern const char* const datav[DATAV_SIZE];
-extern int datac;
 // Whether a word (in upper case) is a keyword of two or more letters, such as
 // GOTO, TO or MID$; the one-letter A, B, G and R and "?" are not.
 // A lookup of its own, usable before the keyword table is loaded: no
 // statement, no frame.
 bool is_multi_letter_keyword(std::string_view word);
-extern StrVal KEYWORD_S;
-extern StrVal KEYWORD_TABLE_S[201];
-extern int KEYWORD_TABLE_MAX_COUNT, KEYWORD_TABLE_START, KEYWORD_TABLE_COUNT, KEYWORD_TABLE_COUNTER;
-extern StrVal ILLEGAL_2CH_VARIABLE_S;
-extern StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
-extern int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_START,
-    ILLEGAL_2CH_VARIABLE_TABLE_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER;
 
-// line label table: rows 1 to 100, columns name and number
+// A row of the label table (columns name and number) and of the variable
+// table (columns name and replacement).
 struct TableRow {
     StrVal cell[3]; // 1-based columns
 };
-extern TableRow LINE_LABELS_S[101];
-extern int LINE_LABEL_MAX_COUNT, LINE_LABEL_START, LINE_LABEL_COUNT, LINE_LABEL_COUNTER;
-extern int LINE_LABELS_NAME, LINE_LABELS_NUMBER;
-extern StrVal LN__S;
+
+// The tables (the naming rule is in core/run.hpp); rows are 1-based.
+struct Tables {
+    int datac = 0; // the next entry of datav to read
+    // reserved words
+    StrVal KEYWORD_S;
+    StrVal KEYWORD_TABLE_S[201];
+    int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
+    StrVal ILLEGAL_2CH_VARIABLE_S;
+    StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
+    int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
+        ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = 0;
+    // line labels: rows 1 to 100
+    TableRow LINE_LABELS_S[101];
+    int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
+    int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
+    StrVal LN__S;
+    // variables and constants: rows 1 to 150
+    TableRow VARIABLE_NAMES_S[151];
+    int VARIABLE_NAMES_MAX_COUNT = 0, VARIABLE_NAMES_START = 0, VARIABLE_NAMES_COUNT = 0,
+        VARIABLE_NAMES_COUNTER = 0;
+    int VARIABLE_NAMES_NAME = 0, VARIABLE_NAMES_2CH = 0;
+    int HIGH_2CH_VARIABLE = 0, LOW_2CH_VARIABLE = 0;
+    StrVal NEW_2CH_VARIABLE_S;
+    StrVal CONSTANT_NAME_S;
+    int CONSTANT_INDEX = 0;
+    // Whether a row of the variable table was entered on a #CONSTANT line (a
+    // constant) rather than as a variable with a two-letter name.
+    bool constant_row[151] = {};
+};
+extern Tables tables;
+
 void PREPARE_LINE_NUMBER();
 void line_number_text(); // its work, on both paths
-
-// variable and constant table: rows 1 to 150, columns name and replacement
-extern TableRow VARIABLE_NAMES_S[151];
-extern int VARIABLE_NAMES_MAX_COUNT, VARIABLE_NAMES_START, VARIABLE_NAMES_COUNT, VARIABLE_NAMES_COUNTER;
-extern int VARIABLE_NAMES_NAME, VARIABLE_NAMES_2CH;
-extern int HIGH_2CH_VARIABLE, LOW_2CH_VARIABLE;
-extern StrVal NEW_2CH_VARIABLE_S;
-extern StrVal CONSTANT_NAME_S;
-extern int CONSTANT_INDEX;
-// Whether a row of the variable table was entered on a #CONSTANT line (a
-// constant) rather than as a variable with a two-letter name.
-extern bool constant_row[151];
 void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
 
 // The replacement text (column 2) of a row.
-inline StrVal& replacement(int row) { return VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_2CH]; }
+inline StrVal& replacement(int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_2CH]; }
 
 // The first five statements of both entry paths (177-181 in a quoted string,
 // 378-382 in a statement; `first` is 177 or 378): the count raised, the limit

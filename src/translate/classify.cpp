@@ -20,47 +20,47 @@ Point COLUMN_ONE() {
     ST(282);
     call_GET_IN_LINE_CHAR(15);
     ST(283);
-    if (IN_LINE_CH == ASC_POUND) return Point::VOLPEX_COMMAND;
+    if (scan.IN_LINE_CH == ASC_POUND) return Point::VOLPEX_COMMAND;
     ST(284);
-    if (IN_LINE_CH == ASC_BLANK) return Point::NO_LINE_LABLE;
+    if (scan.IN_LINE_CH == ASC_BLANK) return Point::NO_LINE_LABLE;
     ST(285);
-    if (IN_LINE_CH == ASC_SINGLE_QUOTE) return Point::COMMENT;
+    if (scan.IN_LINE_CH == ASC_SINGLE_QUOTE) return Point::COMMENT;
     ST(286);
     ST(287);
-    if (is_upper(IN_LINE_CH)) return Point::LINE_LABEL;
+    if (is_upper(scan.IN_LINE_CH)) return Point::LINE_LABEL;
     ST(288);
-    if (is_lower(IN_LINE_CH)) return Point::LINE_LABEL;
+    if (is_lower(scan.IN_LINE_CH)) return Point::LINE_LABEL;
     ST(289);
-    if (is_digit(IN_LINE_CH)) return Point::LINE_LABEL;
+    if (is_digit(scan.IN_LINE_CH)) return Point::LINE_LABEL;
     ST(290);
-    if (IN_LINE_CH == ASC_UNDERSCORE) return Point::LINE_LABEL;
+    if (scan.IN_LINE_CH == ASC_UNDERSCORE) return Point::LINE_LABEL;
     ST(291);
     return Point::COMMENT;
 }
 
 Point COMMENT() {
     ST(292);
-    return PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
+    return run.PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
 }
 
 Point VOLPEX_COMMAND() {
-    const std::string_view line = IN_LINE_S.view();
+    const std::string_view text = line.IN_LINE_S.view();
     ST(294);
-    if (instr(line, "LIST_ON")) OUTPUT_LISTING = TRUE;
+    if (instr(text, "LIST_ON")) run.OUTPUT_LISTING = TRUE;
     ST(295);
-    if (instr(line, "LIST_OFF")) OUTPUT_LISTING = FALSE;
+    if (instr(text, "LIST_OFF")) run.OUTPUT_LISTING = FALSE;
     ST(296);
     ST(297);
-    if (instr(line, "XREF_ON")) {
-        OUTPUT_XREF = TRUE;
+    if (instr(text, "XREF_ON")) {
+        run.OUTPUT_XREF = TRUE;
         xref_directive_on();
     }
     ST(298);
-    if (instr(line, "XREF_OFF")) OUTPUT_XREF = FALSE;
+    if (instr(text, "XREF_OFF")) run.OUTPUT_XREF = FALSE;
     ST(299);
     ST(300);
-    if (instr(line, "CONSTANT")) {
-        DEF_CONSTANT = TRUE;
+    if (instr(text, "CONSTANT")) {
+        line.DEF_CONSTANT = TRUE;
         return Point::NO_LINE_LABLE;
     }
     ST(301);
@@ -70,12 +70,12 @@ Point VOLPEX_COMMAND() {
 
 Point BLANK_LINE() {
     ST(304);
-    return PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
+    return run.PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
 }
 
 Point NO_LINE_LABLE() {
     ST(306);
-    return PASS == 1 ? Point::OUTPUT_LINE : Point::PARSE_LINE;
+    return run.PASS == 1 ? Point::OUTPUT_LINE : Point::PARSE_LINE;
 }
 
 } // namespace vpx

@@ -18,47 +18,47 @@ Point LINE_LABEL() {
     ST(308);
     call_GET_VLSTRING(16);
     ST(309);
-    VLSTRING_COUNT = 1;
+    line.VLSTRING_COUNT = 1;
     ST(310);
     ST(311);
-    if (LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
+    if (scan.LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
     ST(312);
-    console().printf("%lld '$' should not be used in labels - ", LINE_NUMBER);
-    console().write(VLSTRING_S.view());
+    console().printf("%lld '$' should not be used in labels - ", run.LINE_NUMBER);
+    console().write(scan.VLSTRING_S.view());
     console().put('\n');
     ST(313);
     ST(314);
-    ++WARNINGS;
+    ++run.WARNINGS;
     ST(315);
     return Point::LINE_LABEL_GOOD;
 }
 
 Point LINE_LABEL_GOOD() {
     ST(316);
-    if (PASS == 2) return Point::PARSE_LINE;
-    label_warnings(VLSTRING_S, IN_LINE_S);
+    if (run.PASS == 2) return Point::PARSE_LINE;
+    label_warnings(scan.VLSTRING_S, line.IN_LINE_S);
     ST(317);
     ST(318);
     // A duplicate leaves the loop by a jump: its frame stays on the stack.
-    if (lookup_loop(Table::LABELS, LookupWord(VLSTRING_S), 17, LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT,
-                    319, 320, [](int row) { return LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(); }))
+    if (lookup_loop(Table::LABELS, LookupWord(scan.VLSTRING_S), 17, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
+                    319, 320, [](int row) { return tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(); }))
         return Point::DUP_LINE_LABEL;
     ST(321);
     ST(322);
-    ++LINE_LABEL_COUNT;
+    ++tables.LINE_LABEL_COUNT;
     ST(323);
-    if (LINE_LABEL_COUNT > LINE_LABEL_MAX_COUNT) {
-        console().printf("%lld Too many labels", LINE_NUMBER);
+    if (tables.LINE_LABEL_COUNT > tables.LINE_LABEL_MAX_COUNT) {
+        console().printf("%lld Too many labels", run.LINE_NUMBER);
         fatal_stop();
     }
     ST(324);
     ST(325);
-    let_or_stop(325, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], VLSTRING_S);
-    name_index.add(Table::LABELS, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NAME], LINE_LABEL_COUNT);
+    let_or_stop(325, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NAME], scan.VLSTRING_S);
+    name_index.add(Table::LABELS, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NAME], tables.LINE_LABEL_COUNT);
     ST(326);
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
-    let_or_stop(327, LINE_LABELS_S[LINE_LABEL_COUNT].cell[LINE_LABELS_NUMBER], LN__S);
+    let_or_stop(327, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NUMBER], tables.LN__S);
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;
@@ -66,11 +66,11 @@ Point LINE_LABEL_GOOD() {
 
 Point DUP_LINE_LABEL() {
     ST(331);
-    console().printf("%lld Duplicate line label  - ", LINE_NUMBER);
-    console().write(VLSTRING_S.view());
+    console().printf("%lld Duplicate line label  - ", run.LINE_NUMBER);
+    console().write(scan.VLSTRING_S.view());
     console().put('\n');
     ST(332);
-    ++ERRORS;
+    ++run.ERRORS;
     ST(333);
     return Point::OUTPUT_LINE;
 }

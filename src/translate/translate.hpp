@@ -12,41 +12,45 @@ namespace vpx {
 // second character; 0 when it is not there (the first character is never looked at).
 int instr(std::string_view text, std::string_view word);
 
-extern int EQUALS_FOUND;
-extern StrVal NUM_PREFIX_S;
-extern int NUMBER_LAST_CH;     // the character before a number, kept at 359
-extern int NUMBER_START;       // position of the number's first character
-extern StrVal NUMBER_TEXT_S;   // a constant's number as the source writes it
-extern int CONSTANT_VALUE_END; // last position of the number stored last on the line
+// The state of a line's translation (the naming rule is in core/run.hpp).
+struct Translation {
+    int EQUALS_FOUND = 0;
+    StrVal NUM_PREFIX_S;
+    int NUMBER_LAST_CH = 0;     // the character before a number, kept at 359
+    int NUMBER_START = 0;       // position of the number's first character
+    StrVal NUMBER_TEXT_S;       // a constant's number as the source writes it
+    int CONSTANT_VALUE_END = 0; // last position of the number stored last on the line
+    // hexadecimal and octal literals
+    StrVal HO_STRING_S;
+    int HEX = 0;
+    int OCTAL = 0;
+    int HO_LAST_CH = 0;         // the character before the "&", kept at 462
+    StrVal HO_PREFIX_S;
+    // The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
+    // from the keyword until a ":" outside a string, a quoted string, another
+    // keyword or the end of the line. A variable written there is no label.
+    bool jump_list_open = false;
+    bool line_number_label_said = false; // "Label is a line number", once a run
+};
+extern Translation translation;
 
-extern StrVal HO_STRING_S;
-extern int HEX;
-extern int OCTAL;
-extern int HO_LAST_CH;         // the character before the "&", kept at 462
-extern StrVal HO_PREFIX_S;
-
-// The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
-// from the keyword until a ":" outside a string, a quoted string, another
-// keyword or the end of the line. A variable written there is no label.
-extern bool jump_list_open;
 void jump_keyword(const StrVal& keyword); // at every keyword
-inline void jump_list_ends() { jump_list_open = false; }
+inline void jump_list_ends() { translation.jump_list_open = false; }
 
 // A name written as a variable (a two-letter name) on the output line: the
 // warnings for a jump to it and for a number run into it, when they apply.
 void variable_warnings(int row);
 inline void variable_written(int row) {
-    const StrVal& name = VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME];
+    const StrVal& name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME];
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if ((jump_list_open || digit(name.buf[0]) || digit(name.buf[name.len - 1])) && !constant_row[row]) [[unlikely]]
+    if ((translation.jump_list_open || digit(name.buf[0]) || digit(name.buf[name.len - 1])) && !tables.constant_row[row]) [[unlikely]]
         variable_warnings(row);
 }
 
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.
-void label_warnings(const StrVal& word, const StrVal& line);
+void label_warnings(const StrVal& word, const StrVal& text);
 
-void reset_warnings();
 void reset_translate();
 
 } // namespace vpx

@@ -10,16 +10,14 @@
 
 namespace vpx {
 
-bool jump_list_open = false;
 
 namespace {
-bool line_number_label_said = false;
 
 void warn(const char* what, std::string_view word) {
-    console().printf("%lld %s - ", LINE_NUMBER, what);
+    console().printf("%lld %s - ", run.LINE_NUMBER, what);
     console().write(word);
     console().put('\n');
-    ++WARNINGS;
+    ++run.WARNINGS;
 }
 
 // A name that begins with a digit (1TO10), or a keyword of two or more
@@ -37,28 +35,24 @@ bool runs_together(std::string_view name) {
 } // namespace
 
 void jump_keyword(const StrVal& keyword) {
-    jump_list_open = DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB");
+    translation.jump_list_open = line.DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB");
 }
 
 void variable_warnings(int row) {
-    const std::string_view name = VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view();
-    if (jump_list_open) warn("Jump target is not a label", name);
+    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
+    if (translation.jump_list_open) warn("Jump target is not a label", name);
     if (runs_together(name)) warn("Number and name run together", name);
 }
 
-void label_warnings(const StrVal& word, const StrVal& line) {
+void label_warnings(const StrVal& word, const StrVal& text) {
     const std::string_view name = word.view();
-    if (!is_control_line(line.view()) && is_multi_letter_keyword(name)) warn("Label is a keyword", name);
-    if (!line_number_label_said && !name.empty() &&
+    if (!is_control_line(text.view()) && is_multi_letter_keyword(name)) warn("Label is a keyword", name);
+    if (!translation.line_number_label_said && !name.empty() &&
         name.find_first_not_of("0123456789") == std::string_view::npos) {
-        line_number_label_said = true;
+        translation.line_number_label_said = true;
         warn("Label is a line number", name);
     }
 }
 
-void reset_warnings() {
-    jump_list_open = false;
-    line_number_label_said = false;
-}
 
 } // namespace vpx

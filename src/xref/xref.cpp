@@ -39,13 +39,13 @@ bool directive_on_in_pass1 = false;
 bool on_in_pass2 = false; // the switch was on at some point of pass 2
 
 void record(Uses& uses) {
-    if (DEF_CONSTANT == TRUE) return; // a definition line is no output line
-    if (uses.last != LINE_NUMBER) {
-        uses.last = LINE_NUMBER;
+    if (line.DEF_CONSTANT == TRUE) return; // a definition line is no output line
+    if (uses.last != run.LINE_NUMBER) {
+        uses.last = run.LINE_NUMBER;
         ++uses.lines;
     }
-    if (OUTPUT_XREF == TRUE && (uses.listed.empty() || uses.listed.back() != LINE_NUMBER))
-        uses.listed.push_back(LINE_NUMBER);
+    if (run.OUTPUT_XREF == TRUE && (uses.listed.empty() || uses.listed.back() != run.LINE_NUMBER))
+        uses.listed.push_back(run.LINE_NUMBER);
 }
 
 struct Entry {
@@ -139,19 +139,19 @@ void print_row(std::string& line, std::string_view first, std::string_view becam
 } // namespace
 
 void xref_directive_on() {
-    if (PASS == 1) directive_on_in_pass1 = true;
+    if (run.PASS == 1) directive_on_in_pass1 = true;
     else on_in_pass2 = true;
 }
 
 void xref_pass2_begins() {
     for (Uses& u : label_uses) u = Uses{};
     for (Uses& u : name_uses) u = Uses{};
-    on_in_pass2 = OUTPUT_XREF == TRUE;
+    on_in_pass2 = run.OUTPUT_XREF == TRUE;
     xref_counting = on_in_pass2 || directive_on_in_pass1;
 }
 
 void xref_name_entered(int row) {
-    if (xref_counting) name_uses[row].defined = LINE_NUMBER;
+    if (xref_counting) name_uses[row].defined = run.LINE_NUMBER;
 }
 
 void xref_record_label(int row) { record(label_uses[row]); }
@@ -161,16 +161,16 @@ void xref_print() {
     if (!on_in_pass2) return;
 
     Section sections[3] = {{"Labels", "line", {}}, {"Variables", "name", {}}, {"Constants", "value", {}}};
-    for (int row = 1; row <= LINE_LABEL_COUNT; ++row) {
-        const std::string_view number = LINE_LABELS_S[row].cell[LINE_LABELS_NUMBER].view();
-        sections[0].entries.push_back({label_uses[row].lines == 0, LINE_LABELS_S[row].cell[LINE_LABELS_NAME].view(),
+    for (int row = 1; row <= tables.LINE_LABEL_COUNT; ++row) {
+        const std::string_view number = tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NUMBER].view();
+        sections[0].entries.push_back({label_uses[row].lines == 0, tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(),
                                        number, number_of(number), &label_uses[row].listed});
     }
-    for (int row = 1; row <= VARIABLE_NAMES_COUNT; ++row) {
+    for (int row = 1; row <= tables.VARIABLE_NAMES_COUNT; ++row) {
         const Uses& u = name_uses[row];
-        const bool constant = constant_row[row];
+        const bool constant = tables.constant_row[row];
         sections[constant ? 2 : 1].entries.push_back({constant ? u.lines == 0 : u.lines <= 1,
-                                                      VARIABLE_NAMES_S[row].cell[VARIABLE_NAMES_NAME].view(),
+                                                      tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(),
                                                       replacement(row).view(), u.defined, &u.listed});
     }
 
@@ -189,12 +189,12 @@ void xref_print() {
     col.defined = col.became + became_width + GAP + defined_width;
     col.uses = col.defined + GAP;
 
-    std::string line;
+    std::string row;
     std::string first;
     console().write("\nCross-reference\n");
     for (const Section& s : sections) {
         {
-            Row heading(line, s.title);
+            Row heading(row, s.title);
             heading.left(s.became, col.became);
             heading.right("defined", col.defined);
             heading.left("used on lines", col.uses);
@@ -204,7 +204,7 @@ void xref_print() {
             first.push_back(e.marked ? '*' : ' ');
             first.push_back(' ');
             first += e.name;
-            print_row(line, first, e.became, number_text(e.defined, buf), *e.uses, col);
+            print_row(row, first, e.became, number_text(e.defined, buf), *e.uses, col);
         }
     }
     console().write(LEGEND);

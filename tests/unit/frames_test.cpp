@@ -40,7 +40,7 @@ TEST_F(FrameStack, ReturnThroughResumePoint1ReturnsTwiceWithFourLines) {
     set_line("A$");
     read_first(); // "\n1   0\n0   15"
     vpx::gosub(22, vpx::GET_VLSTRING);
-    EXPECT_EQ(vpx_test::str(vpx::VLSTRING_S), "A$");
+    EXPECT_EQ(vpx_test::str(vpx::scan.VLSTRING_S), "A$");
     // 115 reads "$" (call with 0 on top of the call with 22); 134 reads past
     // the end with resume point 1, whose dispatch is the return from GET_VLSTRING.
     EXPECT_EQ(trace_text(), crlf("\n1   0\n0   15"
@@ -52,10 +52,10 @@ TEST_F(FrameStack, ReturnThroughResumePoint1ReturnsTwiceWithFourLines) {
 
 TEST_F(FrameStack, ReturnFromInsideALoopRemovesTheLoopFrameWithTheCallFrame) {
     vpx::debug = 1;
-    vpx::VLSTRING_S = value_of("1A");
+    vpx::scan.VLSTRING_S = value_of("1A");
     vpx::gosub(23, vpx::CHECK_IF_NUMBER);
-    EXPECT_EQ(vpx::IS_NUMBER, 0);
-    EXPECT_EQ(vpx::NUMBER_COUNTER, 2);
+    EXPECT_EQ(vpx::scan.IS_NUMBER, 0);
+    EXPECT_EQ(vpx::scan.NUMBER_COUNTER, 2);
     EXPECT_EQ(vpx::frame_depth(), 0);
     EXPECT_EQ(vpx::frame_slot(1).resume, 23);
     // Depth 2 (call frame, loop frame) before, 0 after; slot 3 never used.
@@ -83,15 +83,15 @@ TEST_F(FrameStack, CountingLoopRunsItsBodyAtLeastOnceAndLeavesTheCounterPastTheL
     for (const Case& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.start) + " to " + std::to_string(c.limit));
         const std::string before = trace_text();
-        vpx::ILLEGAL_2CH_VARIABLE_TABLE_START = c.start;
-        vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNT = c.limit;
-        vpx::HIGH_2CH_VARIABLE = vpx::LOW_2CH_VARIABLE = 'A';
+        vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_START = c.start;
+        vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT = c.limit;
+        vpx::tables.HIGH_2CH_VARIABLE = vpx::tables.LOW_2CH_VARIABLE = 'A';
         vpx::gosub(30, vpx::GET_NEW_2CH_VARIABLE);
         const std::string traced = trace_text().substr(before.size());
         EXPECT_EQ(count_of(traced, "\r\n229   "), c.body_runs);
         EXPECT_EQ(count_of(traced, "\r\n230   "), c.body_runs);
-        EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNTER, c.counter_after);
-        EXPECT_EQ(vpx_test::str(vpx::NEW_2CH_VARIABLE_S), "AA");
+        EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNTER, c.counter_after);
+        EXPECT_EQ(vpx_test::str(vpx::tables.NEW_2CH_VARIABLE_S), "AA");
         EXPECT_EQ(vpx::frame_depth(), 0);
     }
 }

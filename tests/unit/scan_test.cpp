@@ -26,32 +26,32 @@ TEST_F(CharacterReader, BlankLetterTabLetterGivesTheCodesAndTheCharacterBefore) 
         {32, " ", 126}, {65, "A", 32}, {32, " ", 65}, {66, "B", 32},
         {-1, "~", 32},  {-1, "~", 32}, // past the end: nothing changes but the position
     };
-    vpx::IN_LINE_CH = 77; // whatever the previous line left current
+    vpx::scan.IN_LINE_CH = 77; // whatever the previous line left current
     int position = 0;
     for (const Step& s : steps) {
         ++position;
         SCOPED_TRACE("call " + std::to_string(position));
         if (position == 1) read_first();
         else read_next();
-        EXPECT_EQ(vpx::IN_LINE_CH, s.ch);
-        EXPECT_EQ(str(vpx::IN_LINE_CH_S), s.ch_s);
-        EXPECT_EQ(vpx::LAST_CH, s.last);
-        EXPECT_EQ(vpx::IN_LINE_CHAR_COUNTER, position);
+        EXPECT_EQ(vpx::scan.IN_LINE_CH, s.ch);
+        EXPECT_EQ(str(vpx::scan.IN_LINE_CH_S), s.ch_s);
+        EXPECT_EQ(vpx::scan.LAST_CH, s.last);
+        EXPECT_EQ(vpx::scan.IN_LINE_CHAR_COUNTER, position);
         EXPECT_EQ(vpx::frame_depth(), 0);
     }
-    EXPECT_EQ(str(vpx::IN_LINE_S), " A\tB"); // the line keeps its TAB
+    EXPECT_EQ(str(vpx::line.IN_LINE_S), " A\tB"); // the line keeps its TAB
     EXPECT_EQ(console_text(), "");           // a TAB is no control character
 }
 
 TEST_F(CharacterReader, OneCharacterLineKeepsTheTildeAsTheCharacterBefore) {
     set_line("Q");
     read_first();
-    EXPECT_EQ(vpx::IN_LINE_CH, 'Q');
-    EXPECT_EQ(vpx::LAST_CH, 126);
+    EXPECT_EQ(vpx::scan.IN_LINE_CH, 'Q');
+    EXPECT_EQ(vpx::scan.LAST_CH, 126);
     read_next();
-    EXPECT_EQ(vpx::IN_LINE_CH, -1);
-    EXPECT_EQ(str(vpx::IN_LINE_CH_S), "~");
-    EXPECT_EQ(vpx::LAST_CH, 126);
+    EXPECT_EQ(vpx::scan.IN_LINE_CH, -1);
+    EXPECT_EQ(str(vpx::scan.IN_LINE_CH_S), "~");
+    EXPECT_EQ(vpx::scan.LAST_CH, 126);
 }
 
 TEST_F(CharacterReader, ControlCharactersAreReportedAndStayCurrent) {
@@ -72,15 +72,15 @@ TEST_F(CharacterReader, ControlCharactersAreReportedAndStayCurrent) {
     for (const Case& c : cases) {
         SCOPED_TRACE("line " + std::to_string(c.line_number));
         const std::string before = console_text();
-        vpx::LINE_NUMBER = c.line_number;
+        vpx::run.LINE_NUMBER = c.line_number;
         set_line(c.line);
         go_to(c.position - 1 > 0 ? c.position - 1 : 1);
         if (c.position > 1) {
             EXPECT_EQ(console_text(), before); // nothing before the character
         }
         go_to(c.position);
-        EXPECT_EQ(vpx::IN_LINE_CH, c.code);
-        EXPECT_EQ(str(vpx::IN_LINE_CH_S), c.line.substr(static_cast<std::size_t>(c.position - 1), 1));
+        EXPECT_EQ(vpx::scan.IN_LINE_CH, c.code);
+        EXPECT_EQ(str(vpx::scan.IN_LINE_CH_S), c.line.substr(static_cast<std::size_t>(c.position - 1), 1));
         EXPECT_EQ(console_text().substr(before.size()),
                   std::to_string(c.line_number) + " " + c.line + "\n" + std::to_string(c.line_number) + " " +
                       std::to_string(c.code) + " at " + std::to_string(c.position) + "\n");
@@ -88,7 +88,7 @@ TEST_F(CharacterReader, ControlCharactersAreReportedAndStayCurrent) {
     // The worked example, written out.
     vpx::reset_all();
     const std::string before = console_text();
-    vpx::LINE_NUMBER = 5;
+    vpx::run.LINE_NUMBER = 5;
     set_line("10 PRINT X:\xE9");
     go_to(12);
     EXPECT_EQ(console_text().substr(before.size()), "5 10 PRINT X:\xE9\n5 -23 at 12\n");
@@ -140,10 +140,10 @@ TEST_F(Words, WordScannerLeavesTheWordTheLookAheadAndTheCharacterBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.line + "\" from " + std::to_string(c.start));
         scan(c.line, c.start);
-        EXPECT_EQ(str(vpx::VLSTRING_S), c.word);
-        EXPECT_EQ(vpx::IN_LINE_CH, c.ch);
-        EXPECT_EQ(str(vpx::IN_LINE_CH_S), c.ch_s);
-        EXPECT_EQ(vpx::LAST_CH, c.last);
+        EXPECT_EQ(str(vpx::scan.VLSTRING_S), c.word);
+        EXPECT_EQ(vpx::scan.IN_LINE_CH, c.ch);
+        EXPECT_EQ(str(vpx::scan.IN_LINE_CH_S), c.ch_s);
+        EXPECT_EQ(vpx::scan.LAST_CH, c.last);
         EXPECT_EQ(vpx::frame_depth(), 0);
         EXPECT_EQ(vpx::frame_slot(1).resume, 22);
     }
@@ -151,12 +151,12 @@ TEST_F(Words, WordScannerLeavesTheWordTheLookAheadAndTheCharacterBefore) {
 
 TEST_F(Words, AOneCharacterWordRightAfterADollarKeepsTheDollarAsCharacterBefore) {
     scan("A$B", 1);
-    EXPECT_EQ(str(vpx::VLSTRING_S), "A$");
+    EXPECT_EQ(str(vpx::scan.VLSTRING_S), "A$");
     vpx::gosub(22, vpx::GET_VLSTRING);
-    EXPECT_EQ(str(vpx::VLSTRING_S), "B");
-    EXPECT_EQ(vpx::IN_LINE_CH, -1);
-    EXPECT_EQ(str(vpx::IN_LINE_CH_S), "~");
-    EXPECT_EQ(vpx::LAST_CH, 36);
+    EXPECT_EQ(str(vpx::scan.VLSTRING_S), "B");
+    EXPECT_EQ(vpx::scan.IN_LINE_CH, -1);
+    EXPECT_EQ(str(vpx::scan.IN_LINE_CH_S), "~");
+    EXPECT_EQ(vpx::scan.LAST_CH, 36);
 }
 
 TEST_F(Words, NumberTestAcceptsDigitsAndTheLetterE) {
@@ -175,17 +175,17 @@ TEST_F(Words, NumberTestAcceptsDigitsAndTheLetterE) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         scan(c.line, 1);
-        EXPECT_EQ(str(vpx::VLSTRING_S), c.word);
-        const int ch = vpx::IN_LINE_CH, last = vpx::LAST_CH, at = vpx::IN_LINE_CHAR_COUNTER;
-        vpx::IS_NUMBER = 7;
+        EXPECT_EQ(str(vpx::scan.VLSTRING_S), c.word);
+        const int ch = vpx::scan.IN_LINE_CH, last = vpx::scan.LAST_CH, at = vpx::scan.IN_LINE_CHAR_COUNTER;
+        vpx::scan.IS_NUMBER = 7;
         vpx::gosub(23, vpx::CHECK_IF_NUMBER);
-        EXPECT_EQ(vpx::IS_NUMBER, c.is_number);
+        EXPECT_EQ(vpx::scan.IS_NUMBER, c.is_number);
         EXPECT_EQ(vpx::frame_depth(), 0);
         EXPECT_EQ(vpx::frame_slot(1).resume, 23);
         // The character state is not touched.
-        EXPECT_EQ(vpx::IN_LINE_CH, ch);
-        EXPECT_EQ(vpx::LAST_CH, last);
-        EXPECT_EQ(vpx::IN_LINE_CHAR_COUNTER, at);
+        EXPECT_EQ(vpx::scan.IN_LINE_CH, ch);
+        EXPECT_EQ(vpx::scan.LAST_CH, last);
+        EXPECT_EQ(vpx::scan.IN_LINE_CHAR_COUNTER, at);
     }
 }
 
@@ -199,9 +199,9 @@ TEST_F(Words, NumberTestAlsoTakesPointAndSignsThatNoWordHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        vpx::VLSTRING_S = value_of(c.word);
+        vpx::scan.VLSTRING_S = value_of(c.word);
         vpx::gosub(23, vpx::CHECK_IF_NUMBER);
-        EXPECT_EQ(vpx::IS_NUMBER, c.is_number);
+        EXPECT_EQ(vpx::scan.IS_NUMBER, c.is_number);
         EXPECT_EQ(vpx::frame_depth(), 0);
     }
 }

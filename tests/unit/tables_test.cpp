@@ -53,28 +53,28 @@ TEST_F(ReservedWords, DataListHoldsTheKeywordsAndTheReservedNamesEachEndedByABac
 }
 
 TEST_F(ReservedWords, LoadingFillsBothTablesInOrder) {
-    EXPECT_EQ(vpx::KEYWORD_TABLE_COUNT, 0);
-    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 0);
+    EXPECT_EQ(vpx::tables.KEYWORD_TABLE_COUNT, 0);
+    EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 0);
     EXPECT_EQ(vpx::LOAD_KEYWORDS(), vpx::Point::END_OF_ILLEGAL_2CH_VARIABLES);
 
-    EXPECT_EQ(vpx::KEYWORD_TABLE_MAX_COUNT, 200);
-    EXPECT_EQ(vpx::KEYWORD_TABLE_START, 1);
-    ASSERT_EQ(vpx::KEYWORD_TABLE_COUNT, 179);
+    EXPECT_EQ(vpx::tables.KEYWORD_TABLE_MAX_COUNT, 200);
+    EXPECT_EQ(vpx::tables.KEYWORD_TABLE_START, 1);
+    ASSERT_EQ(vpx::tables.KEYWORD_TABLE_COUNT, 179);
     for (int i = 1; i <= 179; ++i)
-        EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[i]), keywords()[static_cast<std::size_t>(i - 1)]) << "entry " << i;
-    EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[1]), "REM");
-    EXPECT_EQ(vpx::len(vpx::KEYWORD_TABLE_S[138]), 0);
-    EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[179]), "VARPTR");
-    EXPECT_EQ(vpx::len(vpx::KEYWORD_TABLE_S[180]), 0); // the terminator is not stored
+        EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[i]), keywords()[static_cast<std::size_t>(i - 1)]) << "entry " << i;
+    EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[1]), "REM");
+    EXPECT_EQ(vpx::len(vpx::tables.KEYWORD_TABLE_S[138]), 0);
+    EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[179]), "VARPTR");
+    EXPECT_EQ(vpx::len(vpx::tables.KEYWORD_TABLE_S[180]), 0); // the terminator is not stored
 
-    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, 10);
-    EXPECT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_START, 1);
-    ASSERT_EQ(vpx::ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 8);
+    EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, 10);
+    EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_START, 1);
+    ASSERT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 8);
     for (int i = 1; i <= 8; ++i)
-        EXPECT_EQ(str(vpx::ILLEGAL_2CH_VARIABLE_TABLE_S[i]), RESERVED[static_cast<std::size_t>(i - 1)]);
-    EXPECT_EQ(vpx::len(vpx::ILLEGAL_2CH_VARIABLE_TABLE_S[9]), 0);
+        EXPECT_EQ(str(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_S[i]), RESERVED[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(vpx::len(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_S[9]), 0);
 
-    EXPECT_EQ(vpx::datac, 189); // past the second terminator
+    EXPECT_EQ(vpx::tables.datac, 189); // past the second terminator
     EXPECT_EQ(console_text(), "");
     EXPECT_EQ(trace_text(), "");
 }
@@ -93,15 +93,15 @@ TEST_F(ReservedWords, DuplicatedKeywordsStandAtBothPositionsAndTheFirstIsFound) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         int found = 0, count = 0;
-        for (int i = vpx::KEYWORD_TABLE_START; i <= vpx::KEYWORD_TABLE_COUNT; ++i) {
-            if (vpx::KEYWORD_TABLE_S[i] == std::string_view(c.word)) {
+        for (int i = vpx::tables.KEYWORD_TABLE_START; i <= vpx::tables.KEYWORD_TABLE_COUNT; ++i) {
+            if (vpx::tables.KEYWORD_TABLE_S[i] == std::string_view(c.word)) {
                 if (!found) found = i;
                 ++count;
             }
         }
         EXPECT_EQ(found, c.first);
         EXPECT_EQ(count, 2);
-        EXPECT_EQ(str(vpx::KEYWORD_TABLE_S[c.second]), c.word);
+        EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[c.second]), c.word);
     }
 }
 
@@ -111,11 +111,11 @@ protected:
         VpxTest::SetUp();
         // As the pass change leaves it: tables loaded, the first candidate AA.
         vpx::LOAD_KEYWORDS();
-        vpx::HIGH_2CH_VARIABLE = vpx::LOW_2CH_VARIABLE = 'A';
+        vpx::tables.HIGH_2CH_VARIABLE = vpx::tables.LOW_2CH_VARIABLE = 'A';
     }
     static std::string draw() {
         vpx::gosub(30, vpx::GET_NEW_2CH_VARIABLE);
-        return str(vpx::NEW_2CH_VARIABLE_S);
+        return str(vpx::tables.NEW_2CH_VARIABLE_S);
     }
 };
 
@@ -147,8 +147,8 @@ TEST_F(NameAllocator, DrawsThePairsInAlphabeticalOrderWithoutTheReservedOnes) {
     EXPECT_EQ(*(fm + 1), "FO");
     EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 150u);
     // The next candidate after FW.
-    EXPECT_EQ(vpx::HIGH_2CH_VARIABLE, 'F');
-    EXPECT_EQ(vpx::LOW_2CH_VARIABLE, 'X');
+    EXPECT_EQ(vpx::tables.HIGH_2CH_VARIABLE, 'F');
+    EXPECT_EQ(vpx::tables.LOW_2CH_VARIABLE, 'X');
     EXPECT_EQ(console_text(), "");
 }
 
@@ -172,15 +172,15 @@ TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = trace_text();
-        vpx::HIGH_2CH_VARIABLE = c.high;
-        vpx::LOW_2CH_VARIABLE = c.low;
+        vpx::tables.HIGH_2CH_VARIABLE = c.high;
+        vpx::tables.LOW_2CH_VARIABLE = c.low;
         EXPECT_EQ(draw(), c.name);
         EXPECT_EQ(trace_text().substr(before.size()), vpx_test::crlf(c.debug_lines));
         EXPECT_EQ(vpx::frame_depth(), 0);
     }
     // After ZZ the candidate wraps round to AA.
-    EXPECT_EQ(vpx::HIGH_2CH_VARIABLE, 'A');
-    EXPECT_EQ(vpx::LOW_2CH_VARIABLE, 'A');
+    EXPECT_EQ(vpx::tables.HIGH_2CH_VARIABLE, 'A');
+    EXPECT_EQ(vpx::tables.LOW_2CH_VARIABLE, 'A');
     EXPECT_EQ(draw(), "AA");
 }
 

@@ -119,10 +119,10 @@ protected:
 
     // The line as the driver leaves it before the first character is read.
     static void set_line(std::string_view text) {
-        vpx::IN_LINE_S = value_of(text);
-        vpx::I_LINE_LENGTH = vpx::len(vpx::IN_LINE_S);
-        vpx::IN_LINE_CHAR_COUNTER = 0;
-        vpx::LAST_CH = vpx::ASC_TILDE;
+        vpx::line.IN_LINE_S = value_of(text);
+        vpx::run.I_LINE_LENGTH = vpx::len(vpx::line.IN_LINE_S);
+        vpx::scan.IN_LINE_CHAR_COUNTER = 0;
+        vpx::scan.LAST_CH = vpx::ASC_TILDE;
     }
     // The first character, as COLUMN_ONE reads it (resume point 15).
     static void read_first() { vpx::gosub(15, vpx::GET_IN_LINE_CHAR); }
@@ -130,8 +130,8 @@ protected:
     static void read_next() { vpx::gosub(21, vpx::GET_IN_LINE_CHAR); }
     // Makes the character at `position` (1-based) the current one.
     static void go_to(int position) {
-        if (vpx::IN_LINE_CHAR_COUNTER == 0) read_first();
-        while (vpx::IN_LINE_CHAR_COUNTER < position) read_next();
+        if (vpx::scan.IN_LINE_CHAR_COUNTER == 0) read_first();
+        while (vpx::scan.IN_LINE_CHAR_COUNTER < position) read_next();
     }
     // Switches the statement lines of the trace on, as the control line "tron" does.
     static void tron_on() {
