@@ -31,7 +31,7 @@ namespace {
 // what the last of them leaves that the next line's steps do not set again
 // is set at the end: the line length, and the first character's read.
 void pass_counting_lines() {
-    if (run.PASS != 1 || literal_path || run.OUTPUT_LISTING == TRUE) return;
+    if (run.PASS != 1 || trace.literal_path || run.OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
     long long passed = 0;
     // The line past the most a source may have is read by NEXT_LINE, which stops there.
@@ -123,7 +123,7 @@ Point NEXT_LINE() {
     line.VLSTRING_COUNT = 0;
     ST(268);
     ST(269);
-    if (literal_path) read_hook(line.IN_LINE_S, run.LINE_NUMBER, run.PASS);
+    if (trace.literal_path) read_hook(line.IN_LINE_S, run.LINE_NUMBER, run.PASS);
     run.I_EOF = eof ? -1 : 0;
     ST(270);
     ST(271);
@@ -155,7 +155,7 @@ Point OUTPUT_LINE() {
         char bare[32];
         const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
         file_o().write_line(text);
-        if (literal_path) output_hook(text);
+        if (trace.literal_path) output_hook(text);
         if (text.size() > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
     }
     ST(508);

@@ -57,7 +57,7 @@ void answer_alone() {
 } // namespace
 
 Point VPX_START() {
-    literal_path = always_literal;
+    trace.literal_path = always_literal;
     answer_alone();
     ST(566);
     ST(567);
@@ -87,7 +87,7 @@ Point VPX_START() {
     ST(588);
     ST(589);
     if (!open_files()) stop_run(STATUS_USAGE);
-    literal_path = always_literal || source_may_hold_control_line();
+    trace.literal_path = always_literal || source_may_hold_control_line();
     for (int s = 590; s <= 595; ++s) ST(s);
     ST(596);
     tables.LINE_LABEL_MAX_COUNT = 100;

@@ -29,7 +29,7 @@ void qstring() {
     scan.QSTRING_SKIP_VARIABLE = 0;
 
 more_qstring:
-    if (!literal_path) {
+    if (!trace.literal_path) {
         // The copy loop of statements 143-153 as straight code.
         for (;;) {
             next_char();

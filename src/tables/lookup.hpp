@@ -53,7 +53,7 @@ struct LookupWord {
     std::string_view text;
     const NameIndex::Rows* rows = nullptr;
     explicit LookupWord(const StrVal& word) : text(word.view()) {
-        if (!literal_path) rows = name_index.find(NameIndex::key(word));
+        if (!trace.literal_path) rows = name_index.find(NameIndex::key(word));
     }
     int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
 };
@@ -62,7 +62,7 @@ struct LookupWord {
 template <class RowText>
 int lookup_loop(Table table, const LookupWord& word, int resume, int& counter, int start, int count,
                 int compare_stmt, int next_stmt, RowText row_text) {
-    if (!literal_path) return indexed_find(word.row_in(table), counter, start, count);
+    if (!trace.literal_path) return indexed_find(word.row_in(table), counter, start, count);
     return scanned_loop(word.text, resume, counter, start, count, compare_stmt, next_stmt, row_text);
 }
 

@@ -49,7 +49,7 @@ void grow_frames() { resize_storage(storage_size == 0 ? FRAME_SLOTS + 1 : storag
 
 int do_return_slow() {
     int& depth = frames.depth;
-    if (debug) debug_line(depth, frame_slot(depth + 1).resume);
+    if (trace.debug) debug_line(depth, frame_slot(depth + 1).resume);
     if (depth == 0) {
         for (int i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
         (void)error("return without gosub===");
@@ -60,7 +60,7 @@ int do_return_slow() {
         removed = frames.slot[depth];
         --depth;
     } while (!is_call_frame(removed) && depth > 0);
-    if (debug) debug_line(depth, resume_of(removed));
+    if (trace.debug) debug_line(depth, resume_of(removed));
     if (is_call_frame(removed)) return resume_of(removed);
     for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
     (void)error("return without gosub");

@@ -58,7 +58,7 @@ inline void push_loop(int resume) { push_frame(LOOP_FRAME, resume); }
 [[gnu::noinline]] int do_return_slow();
 inline int do_return() {
     // Without `debug`, a call frame on top is simply removed.
-    if (!debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]]
+    if (!trace.debug && frames.depth > 0 && is_call_frame(frames.slot[frames.depth])) [[likely]]
         return resume_of(frames.slot[frames.depth--]);
     return do_return_slow();
 }

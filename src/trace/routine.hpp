@@ -15,7 +15,7 @@ inline void gosub(int resume, void (*routine)()) {
 // A GOSUB of the literal path; the fast path runs the routine's work, which
 // leaves the same state without a frame.
 inline void call(int resume, void (*routine)(), void (*work)()) {
-    if (literal_path) gosub(resume, routine);
+    if (trace.literal_path) gosub(resume, routine);
     else work();
 }
 

@@ -10,12 +10,7 @@
 
 namespace vpx {
 
-unsigned char label = 0;
-unsigned char tron = 0;
-unsigned char echo = 0;
-unsigned char debug = 0;
-bool trace_lines = false;
-bool literal_path = false;
+TraceSwitches trace;
 bool always_literal = false;
 
 namespace {
@@ -70,8 +65,8 @@ bool unavailable_said = false;
 bool trace_opened = false; // the trace file was asked for
 
 void update_switches() {
-    trace_lines = (label | tron) != 0;
-    if (!(label | tron | echo | debug)) return;
+    trace.lines = (trace.label | trace.tron) != 0;
+    if (!(trace.label | trace.tron | trace.echo | trace.debug)) return;
     if (!trace_opened) {
         trace_opened = true;
         if (const char* why = open_trace_file()) {
@@ -90,18 +85,18 @@ void update_switches() {
 void trace_statement(int number) {
     const TraceTexts& t = texts();
     const auto at = static_cast<std::size_t>(number);
-    if (label) bug().write_bytes(t.label_line[at]);
-    if (tron) bug().write_bytes(t.tron_line[at]);
+    if (trace.label) bug().write_bytes(t.label_line[at]);
+    if (trace.tron) bug().write_bytes(t.tron_line[at]);
 }
 
 void character_hook(const StrVal& ch) {
-    if (!trace_lines) return;
+    if (!trace.lines) return;
     bug().write("  ");
     bug().write(ch.view());
 }
 
 void word_hook(const StrVal& word) {
-    if (!trace_lines) return;
+    if (!trace.lines) return;
     bug().write("  ");
     bug().write(word.view());
 }
@@ -112,8 +107,8 @@ bool is_control_line(std::string_view text) {
 
 void read_hook(const StrVal& line, long long line_number, int pass) {
     const std::string_view copy = showquotes(line);
-    if (trace_lines) bug().put('\n');
-    if (echo) {
+    if (trace.lines) bug().put('\n');
+    if (trace.echo) {
         bug().write("\n****** ");
         bug().number(line_number);
         bug().put(' ');
@@ -121,27 +116,25 @@ void read_hook(const StrVal& line, long long line_number, int pass) {
     }
     if (pass != 2) return;
     const std::string_view text = line.view();
-    if (text == "tron") tron = 1;
-    if (text == "label") label = 1;
-    if (text == "debug") debug = 1;
-    if (text == "echo") echo = 1;
-    if (label || tron) echo = 1;
+    if (text == "tron") trace.tron = 1;
+    if (text == "label") trace.label = 1;
+    if (text == "debug") trace.debug = 1;
+    if (text == "echo") trace.echo = 1;
+    if (trace.label || trace.tron) trace.echo = 1;
     update_switches();
     if (text == "exit") stop_run(STATUS_OK);
 }
 
 void output_hook(std::string_view copy) {
-    if (trace_lines) bug().put('\n');
-    if (echo) {
+    if (trace.lines) bug().put('\n');
+    if (trace.echo) {
         console().write("\n++++++ ");
         console().write(copy);
     }
 }
 
 void reset_trace() {
-    label = tron = echo = debug = 0;
-    trace_lines = false;
-    literal_path = false;
+    trace = {};
     unavailable = false;
     unavailable_said = false;
     trace_opened = false;

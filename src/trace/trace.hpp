@@ -8,20 +8,25 @@
 
 namespace vpx {
 
-// The four switches; set to 1 only by the control lines of pass 2.
-extern unsigned char label;
-extern unsigned char tron;
-extern unsigned char echo;
-extern unsigned char debug;
-// label or tron: the statement, character and word hooks write.
-extern bool trace_lines;
+// The trace's switches (the naming rule is in core/run.hpp).
+struct TraceSwitches {
+    // The four switches; set to 1 only by the control lines of pass 2.
+    unsigned char label = 0;
+    unsigned char tron = 0;
+    unsigned char echo = 0;
+    unsigned char debug = 0;
+    // label or tron: the statement, character and word hooks write.
+    bool lines = false;
+    // The path of the run, chosen once before pass 1. The literal path runs
+    // the translator statement by statement on the routine frame stack, as
+    // the trace shows it; it is taken when the source holds a line that could
+    // be a control line. Otherwise the fast path runs: straight code that
+    // keeps no frame stack and no trace state, and gives the same console,
+    // files and status.
+    bool literal_path = false;
+};
+extern TraceSwitches trace;
 
-// The path of the run, chosen once before pass 1. The literal path runs the
-// translator statement by statement on the routine frame stack, as the trace
-// shows it; it is taken when the source holds a line that could be a control
-// line. Otherwise the fast path runs: straight code that keeps no frame stack
-// and no trace state, and gives the same console, files and status.
-extern bool literal_path;
 // Set by the tests that run both paths side by side: take the literal path
 // even for a source without control lines.
 extern bool always_literal;
@@ -30,7 +35,7 @@ void trace_statement(int number);
 
 // Every step of the translator announces its statement here.
 inline void ST(int number) {
-    if (trace_lines) [[unlikely]] trace_statement(number);
+    if (trace.lines) [[unlikely]] trace_statement(number);
 }
 
 void character_hook(const StrVal& ch);   // after statement 94

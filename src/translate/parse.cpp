@@ -156,7 +156,7 @@ Point label_or_variable_fast();
 } // namespace
 
 Point PARSE_CONTINUE() {
-    if (!literal_path) return parse_continue_fast();
+    if (!trace.literal_path) return parse_continue_fast();
     ST(341);
     if (scan.IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
@@ -262,7 +262,7 @@ namespace {
 } // namespace
 
 Point LABEL_OR_VARIABLE() {
-    if (!literal_path) return label_or_variable_fast();
+    if (!trace.literal_path) return label_or_variable_fast();
     ST(359);
     ++line.VLSTRING_COUNT;
     translation.NUMBER_LAST_CH = scan.LAST_CH;

@@ -189,7 +189,7 @@ struct RunResult {
     vpx::always_literal = literal;
     result.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), fd);
     vpx::sys::close(fd);
-    result.literal = vpx::literal_path;
+    result.literal = vpx::trace.literal_path;
 
     const std::optional<std::string> out = read_file(stdout_path);
     if (!out) return ::testing::AssertionFailure() << "cannot read " << stdout_path;

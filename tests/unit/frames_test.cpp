@@ -24,7 +24,7 @@ int count_of(const std::string& text, const std::string& piece) {
 
 TEST_F(FrameStack, ReturnWithDebugWritesTheDepthBeforeAndAfterTheRemoval) {
     // The call of statement 282 on an empty stack: slot 2 was never used.
-    vpx::debug = 1;
+    vpx::trace.debug = 1;
     set_line("A");
     vpx::gosub(15, vpx::GET_IN_LINE_CHAR);
     EXPECT_EQ(trace_text(), crlf("\n1   0\n0   15"));
@@ -36,7 +36,7 @@ TEST_F(FrameStack, ReturnWithDebugWritesTheDepthBeforeAndAfterTheRemoval) {
 }
 
 TEST_F(FrameStack, ReturnThroughResumePoint1ReturnsTwiceWithFourLines) {
-    vpx::debug = 1;
+    vpx::trace.debug = 1;
     set_line("A$");
     read_first(); // "\n1   0\n0   15"
     vpx::gosub(22, vpx::GET_VLSTRING);
@@ -51,7 +51,7 @@ TEST_F(FrameStack, ReturnThroughResumePoint1ReturnsTwiceWithFourLines) {
 }
 
 TEST_F(FrameStack, ReturnFromInsideALoopRemovesTheLoopFrameWithTheCallFrame) {
-    vpx::debug = 1;
+    vpx::trace.debug = 1;
     vpx::scan.VLSTRING_S = value_of("1A");
     vpx::gosub(23, vpx::CHECK_IF_NUMBER);
     EXPECT_EQ(vpx::scan.IS_NUMBER, 0);
@@ -165,7 +165,7 @@ TEST_F(FrameStack, StackErrorsDumpTwentySlotsAndStopWithStatus1) {
         const std::string out_before = console_text();
         const std::string trace_before = trace_text();
         c.setup();
-        vpx::debug = 1;
+        vpx::trace.debug = 1;
         int status = -1;
         try {
             c.fail();
@@ -206,7 +206,7 @@ TEST_F(FrameStack, TheStackGrowsPast10003Frames) {
         EXPECT_EQ(vpx::frame_slot(FRAMES).resume, FRAMES % 34);
         const std::string trace_before = trace_text();
         const std::string console_before = console_text();
-        vpx::debug = c.debug;
+        vpx::trace.debug = c.debug;
         // Each return removes the loop frames above the nearest call frame with it.
         int returns = 0;
         for (int i = FRAMES; i >= 1; --i) {

@@ -270,9 +270,9 @@ TEST_F(StatementTable, LabelSwitchWritesLabelLinesOnlyAndComesBeforeTheStatement
         SCOPED_TRACE("label " + std::to_string(c.label) + " tron " + std::to_string(c.tron) + " statement " +
                      std::to_string(c.number));
         const std::string before = trace_text();
-        vpx::label = c.label;
-        vpx::tron = c.tron;
-        vpx::trace_lines = (c.label | c.tron) != 0;
+        vpx::trace.label = c.label;
+        vpx::trace.tron = c.tron;
+        vpx::trace.lines = (c.label | c.tron) != 0;
         vpx::ST(c.number);
         EXPECT_EQ(trace_text().substr(before.size()), vpx_test::crlf(c.written));
     }

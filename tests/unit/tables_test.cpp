@@ -168,7 +168,7 @@ TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
         {'B', 'F', "BG", "\n2   11\n0   30"},
         {'Z', 'Z', "ZZ", "\n1   11\n0   30"},
     };
-    vpx::debug = 1;
+    vpx::trace.debug = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = trace_text();

@@ -104,7 +104,7 @@ class VpxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vpx::reset_all();
-        vpx::literal_path = true; // the routines under test are the literal path's
+        vpx::trace.literal_path = true; // the routines under test are the literal path's
         out_.emplace(vpx::console());
         trace_.emplace(vpx::bug());
     }
@@ -135,8 +135,8 @@ protected:
     }
     // Switches the statement lines of the trace on, as the control line "tron" does.
     static void tron_on() {
-        vpx::tron = 1;
-        vpx::trace_lines = true;
+        vpx::trace.tron = 1;
+        vpx::trace.lines = true;
     }
 
 private:
