@@ -72,12 +72,12 @@ int do_next_slow() {
     fatal_stop();
 }
 
+// The slots are made at the first push: the fast path never makes them.
 void reset_frames() {
     std::free(storage);
     storage = nullptr;
     storage_size = 0;
-    frames.depth = 0;
-    resize_storage(FRAME_SLOTS + 1);
+    frames = {nullptr, 0, 0};
 }
 
 } // namespace vpx

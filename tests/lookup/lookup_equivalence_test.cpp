@@ -168,6 +168,7 @@ struct RunResult {
     std::string out;   // standard output
     int status = -1;
     bool literal = false; // the path the run took
+    bool frames_made = false; // a frame was ever pushed
 };
 
 // Runs one whole translation in `dir` with `args` (without argv[0]); standard
@@ -190,6 +191,7 @@ struct RunResult {
     result.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), fd);
     vpx::sys::close(fd);
     result.literal = vpx::trace.literal_path;
+    result.frames_made = vpx::frames.capacity > 0;
 
     const std::optional<std::string> out = read_file(stdout_path);
     if (!out) return ::testing::AssertionFailure() << "cannot read " << stdout_path;
@@ -246,6 +248,9 @@ void run_both_and_compare(const std::string& name, const fs::path& input, const 
         ADD_FAILURE() << "exit status: indexed " << results[0].status << ", literal " << results[1].status;
     }
     EXPECT_TRUE(results[1].literal) << "the run asked to be literal took the fast path";
+    if (!results[0].literal) {
+        EXPECT_FALSE(results[0].frames_made) << "the fast path pushed a frame";
+    }
     if (chosen_literal != nullptr) *chosen_literal = results[0].literal;
     if (results[0].out != results[1].out) {
         same = false;
