@@ -41,6 +41,7 @@ struct RunState {
     // the listing and cross-reference switches: "-l", "-x" and the directives
     int OUTPUT_LISTING = FALSE;
     int OUTPUT_XREF = FALSE;
+    int status = 0; // the exit status of a run that goes to its normal end
 };
 extern RunState run;
 

@@ -19,7 +19,6 @@ namespace vpx {
 
 RunState run;
 LineState line;
-int run_status = 0;
 long long max_lines = 2147483647;
 
 namespace {
@@ -239,14 +238,13 @@ Point ALL_DONE() {
     ST(639);
     ST(640);
     ST(641);
-    run_status = run.ERRORS > 0 ? 1 : 0;
+    run.status = run.ERRORS > 0 ? 1 : 0;
     return Point::DONE;
 }
 
 void reset_line_loop() {
     run = {};
     line = {};
-    run_status = 0;
     number_too_large_said = false;
 }
 

@@ -16,7 +16,6 @@
 
 namespace vpx {
 
-extern int run_status;
 void reset_line_loop();
 void reset_start();
 
@@ -90,7 +89,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
             }
             break;
         }
-        status = run_status;
+        status = run.status;
         completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
