@@ -7,6 +7,13 @@
 
 namespace vpx {
 
+// The tables' capacities. Every table is 1-based: its array has one row more
+// than it holds, and the run's *_MAX_COUNT variables are set to these.
+inline constexpr int KEYWORD_CAPACITY = 200;       // reserved words
+inline constexpr int RESERVED_PAIR_CAPACITY = 10;  // two-letter names BASIC keeps for itself
+inline constexpr int LABEL_CAPACITY = 100;         // line labels
+inline constexpr int VARIABLE_CAPACITY = 150;      // variables and constants
+
 // reserved word tables, loaded between the passes from `datav`
 inline constexpr int DATAV_SIZE = 189;
 extern const char* const datav[DATAV_SIZE];
@@ -17,26 +24,26 @@ extern int datac;
 // statement, no frame.
 bool is_multi_letter_keyword(std::string_view word);
 extern StrVal KEYWORD_S;
-extern StrVal KEYWORD_TABLE_S[201];
+extern StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
 extern int KEYWORD_TABLE_MAX_COUNT, KEYWORD_TABLE_START, KEYWORD_TABLE_COUNT, KEYWORD_TABLE_COUNTER;
 extern StrVal ILLEGAL_2CH_VARIABLE_S;
-extern StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
+extern StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
 extern int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_START,
     ILLEGAL_2CH_VARIABLE_TABLE_COUNT, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER;
 
-// line label table: rows 1 to 100, columns name and number
+// line label table: rows 1 to LABEL_CAPACITY, columns name and number
 struct TableRow {
     StrVal cell[3]; // 1-based columns
 };
-extern TableRow LINE_LABELS_S[101];
+extern TableRow LINE_LABELS_S[LABEL_CAPACITY + 1];
 extern int LINE_LABEL_MAX_COUNT, LINE_LABEL_START, LINE_LABEL_COUNT, LINE_LABEL_COUNTER;
 extern int LINE_LABELS_NAME, LINE_LABELS_NUMBER;
 extern StrVal LN__S;
 void PREPARE_LINE_NUMBER();
 void line_number_text(); // its work, on both paths
 
-// variable and constant table: rows 1 to 150, columns name and replacement
-extern TableRow VARIABLE_NAMES_S[151];
+// variable and constant table: rows 1 to VARIABLE_CAPACITY, columns name and replacement
+extern TableRow VARIABLE_NAMES_S[VARIABLE_CAPACITY + 1];
 extern int VARIABLE_NAMES_MAX_COUNT, VARIABLE_NAMES_START, VARIABLE_NAMES_COUNT, VARIABLE_NAMES_COUNTER;
 extern int VARIABLE_NAMES_NAME, VARIABLE_NAMES_2CH;
 extern int HIGH_2CH_VARIABLE, LOW_2CH_VARIABLE;
@@ -45,7 +52,7 @@ extern StrVal CONSTANT_NAME_S;
 extern int CONSTANT_INDEX;
 // Whether a row of the variable table was entered on a #CONSTANT line (a
 // constant) rather than as a variable with a two-letter name.
-extern bool constant_row[151];
+extern bool constant_row[VARIABLE_CAPACITY + 1];
 void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
 

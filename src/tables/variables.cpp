@@ -9,14 +9,14 @@
 
 namespace vpx {
 
-TableRow VARIABLE_NAMES_S[151];
+TableRow VARIABLE_NAMES_S[VARIABLE_CAPACITY + 1];
 int VARIABLE_NAMES_MAX_COUNT = 0, VARIABLE_NAMES_START = 0, VARIABLE_NAMES_COUNT = 0, VARIABLE_NAMES_COUNTER = 0;
 int VARIABLE_NAMES_NAME = 0, VARIABLE_NAMES_2CH = 0;
 int HIGH_2CH_VARIABLE = 0, LOW_2CH_VARIABLE = 0;
 StrVal NEW_2CH_VARIABLE_S;
 StrVal CONSTANT_NAME_S;
 int CONSTANT_INDEX = 0;
-bool constant_row[151];
+bool constant_row[VARIABLE_CAPACITY + 1];
 
 void enter_row(int first, const StrVal& word) {
     ST(first);
