@@ -12,6 +12,9 @@
 #include "disk/rsdos.hpp"
 #include "core/run.hpp"
 #include "io/files.hpp"
+#include "io/read_write.hpp"
+#include "io/refusals.hpp"
+#include "io/replace.hpp"
 #include "platform/platform.hpp"
 #include "io/console.hpp"
 #include "io/stop.hpp"
@@ -47,15 +50,8 @@ bool read_image(const FileStat& st) {
     const int fd = sys::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return cannot_use(error_text(errno));
     image.assign(DISK_SIZE, 0);
-    std::size_t done = 0;
     int failed = 0;
-    while (done < DISK_SIZE) {
-        const ssize_t n = sys::read(fd, image.data() + done, DISK_SIZE - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = errno;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done = read_all(fd, image.data(), DISK_SIZE, failed);
     FileStat opened {};
     const bool same = sys::fstat(fd, &opened) == 0 && same_file(opened, st);
     sys::close(fd);
@@ -65,13 +61,7 @@ bool read_image(const FileStat& st) {
 }
 
 // Whether the image's name still stands for what was checked at start.
-bool image_as_checked() {
-    FileStat now {};
-    if (sys::fstatat(image_dir, image_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !image_existed;
-    return image_existed && same_file(now, image_stat) && now.st_size == image_stat.st_size &&
-           now.st_mtim.tv_sec == image_stat.st_mtim.tv_sec && now.st_mtim.tv_nsec == image_stat.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == image_stat.st_ctim.tv_sec && now.st_ctim.tv_nsec == image_stat.st_ctim.tv_nsec;
-}
+bool image_as_checked() { return name_as_checked(image_dir, image_name, image_existed, image_stat, true) == 0; }
 
 // Writes the new image beside the old one and puts it in its place; 0 or
 // the reason. Where the system has unnamed files, the new file has no name
@@ -82,13 +72,7 @@ int replace_image(const std::vector<unsigned char>& bytes) {
     std::string temp; // the new file's own name, when it has one
     int why = make_new_file(image_dir, image_name, image_existed ? (image_stat.st_mode & 07777) : 0666, fd, temp);
     if (why != 0) return why;
-    std::size_t done = 0;
-    while (done < bytes.size() && why == 0) {
-        const ssize_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = errno;
-        else done += static_cast<std::size_t>(n);
-    }
+    why = write_all(fd, bytes.data(), bytes.size());
     if (why == 0 && image_existed) keep_mode_and_owner(fd, image_stat);
     if (why == 0 && sys::fsync(fd) != 0) why = errno;
     if (why == 0 && !image_as_checked()) why = EEXIST;

@@ -3,6 +3,7 @@
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
 #include "io/files.hpp"
+#include "io/refusals.hpp"
 #include "core/points.hpp"
 #include "io/reader.hpp"
 #include "io/console.hpp"

@@ -90,7 +90,7 @@ Point VPX_START() {
     trace.literal_path = always_literal || source_may_hold_control_line();
     for (int s = 590; s <= 595; ++s) ST(s);
     ST(596);
-    tables.LINE_LABEL_MAX_COUNT = 100;
+    tables.LINE_LABEL_MAX_COUNT = LABEL_CAPACITY;
     ST(597);
     tables.LINE_LABEL_START = 1;
     ST(598);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "io/read_write.hpp"
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -23,19 +24,9 @@ void Writer::flush() {
         sink_->append(buf_, std::min(room, used_));
         copied_ += used_;
     }
-    std::size_t done = 0;
     // After a failed write nothing more is written: the first failure is
     // what is reported.
-    while (done < used_ && error_ == 0) {
-        if (fd_ < 0) break;
-        ssize_t n = sys::write(fd_, buf_ + done, used_ - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error_ == 0) error_ = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (used_ > 0 && error_ == 0 && fd_ >= 0) error_ = write_all(fd_, buf_, used_);
     used_ = 0;
 }
 

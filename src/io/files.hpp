@@ -1,6 +1,8 @@
 // The files of a run: the source, read the same in both passes; the output,
 // written beside the old one and put in its place at the end; the trace file
-// "bug.bas", opened only when a control line asks for a trace.
+// "bug.bas", opened only when a control line asks for a trace. Their
+// problems are said by refuse() (io/refusals.hpp); the replacement of a file
+// in one step is io/replace.hpp.
 #pragma once
 
 #include <cstddef>
@@ -9,44 +11,7 @@
 
 namespace vpx {
 
-// The usage and file problems, each one line that begins "volpex: ". Those up
-// to SOURCE_IS_TRACE, and those of the disk image up to IMAGE_IS_TRACE, stop
-// a run before anything is created or emptied; the others are found during
-// the run or when the files are closed. Their texts are in files.cpp.
-enum class Refusal {
-    USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT, OUTPUT_IS_SOURCE,
-    OUTPUT_IS_TRACE, SOURCE_IS_TRACE,
-    EMPTY_IMAGE, NAME_DOES_NOT_FIT, CANNOT_USE_IMAGE, NOT_AN_IMAGE, IMAGE_DAMAGED, IMAGE_IS_SOURCE,
-    IMAGE_IS_OUTPUT, IMAGE_IS_TRACE,
-    SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED, CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE,
-    IMAGE_FULL, IMAGE_DIRECTORY_FULL, IMAGE_CHANGED, CANNOT_WRITE_IMAGE, IMAGE_LEFT_UNCHANGED,
-    CANNOT_WRITE_STDOUT,
-    COUNT
-};
-// Prints the refusal with its two names (a text uses those it has), on a
-// line of its own; false.
-bool refuse(Refusal what, const char* first = "", const char* second = "");
-
 inline constexpr const char* TRACE_FILE = "bug.bas";
-
-bool same_file(const FileStat& a, const FileStat& b);
-
-// Finds the folder and the name that a path stands for, following symbolic
-// links in its last component: `dir` is opened on that folder (O_PATH).
-// Returns 0 or the reason it failed.
-int resolve_path(const std::string& path, int& dir, std::string& name);
-
-// The replacement of a file in one step, for the output and the disk image.
-// make_new_file: a new file for `name` in the folder `dir`, unnamed where the
-// system has such files, else under a name of its own (`temp`); 0 or the
-// reason. keep_mode_and_owner: the new file takes the old one's permission
-// bits and, where this user may give it, its owner. put_new_file: the new
-// file under `name`, over the old file when `replace`, else only under the
-// free name; 0 or the reason, and `temp` keeps a name of its own that is
-// still to be removed.
-int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp);
-void keep_mode_and_owner(int fd, const FileStat& old);
-int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
 
 // Whether a file is the source; the output as it stood at start (when it
 // existed); whether a new output is to be made as `name` in the folder

@@ -5,6 +5,7 @@
 #include <string_view>
 #include "platform/platform.hpp"
 
+#include "io/read_write.hpp"
 #include "io/reader.hpp"
 
 namespace vpx {
@@ -75,12 +76,10 @@ std::size_t next_bytes() {
         return n;
     }
     if (reader_fd < 0) return 0;
-    for (;;) {
-        const ssize_t n = sys::read(reader_fd, buffer, BUFFER_SIZE);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) read_failed(errno); // never returns
-        return static_cast<std::size_t>(n);
-    }
+    // One read: a short one is not the end, and the reader asks again.
+    const long long n = read_some(reader_fd, buffer, BUFFER_SIZE);
+    if (n < 0) read_failed(errno); // never returns
+    return static_cast<std::size_t>(n);
 }
 
 bool refill() {

@@ -7,6 +7,13 @@
 
 namespace vpx {
 
+// The tables' capacities. Every table is 1-based: its array has one row more
+// than it holds, and the run's *_MAX_COUNT variables are set to these.
+inline constexpr int KEYWORD_CAPACITY = 200;       // reserved words
+inline constexpr int RESERVED_PAIR_CAPACITY = 10;  // two-letter names BASIC keeps for itself
+inline constexpr int LABEL_CAPACITY = 100;         // line labels
+inline constexpr int VARIABLE_CAPACITY = 150;      // variables and constants
+
 // reserved word tables, loaded between the passes from `datav`
 inline constexpr int DATAV_SIZE = 189;
 extern const char* const datav[DATAV_SIZE];
@@ -27,19 +34,19 @@ struct Tables {
     int datac = 0; // the next entry of datav to read
     // reserved words
     StrVal KEYWORD_S;
-    StrVal KEYWORD_TABLE_S[201];
+    StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
     StrVal ILLEGAL_2CH_VARIABLE_S;
-    StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[11];
+    StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
         ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = 0;
-    // line labels: rows 1 to 100
-    TableRow LINE_LABELS_S[101];
+    // line labels: rows 1 to LABEL_CAPACITY
+    TableRow LINE_LABELS_S[LABEL_CAPACITY + 1];
     int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
     int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
     StrVal LN__S;
-    // variables and constants: rows 1 to 150
-    TableRow VARIABLE_NAMES_S[151];
+    // variables and constants: rows 1 to VARIABLE_CAPACITY
+    TableRow VARIABLE_NAMES_S[VARIABLE_CAPACITY + 1];
     int VARIABLE_NAMES_MAX_COUNT = 0, VARIABLE_NAMES_START = 0, VARIABLE_NAMES_COUNT = 0,
         VARIABLE_NAMES_COUNTER = 0;
     int VARIABLE_NAMES_NAME = 0, VARIABLE_NAMES_2CH = 0;
@@ -49,7 +56,7 @@ struct Tables {
     int CONSTANT_INDEX = 0;
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
-    bool constant_row[151] = {};
+    bool constant_row[VARIABLE_CAPACITY + 1] = {};
 };
 extern Tables tables;
 

@@ -83,6 +83,8 @@ void update_switches() {
 } // namespace
 
 void trace_statement(int number) {
+    // A number outside the table has no texts: nothing is traced.
+    if (number < FIRST_STATEMENT || number > LAST_STATEMENT) return;
     const TraceTexts& t = texts();
     const auto at = static_cast<std::size_t>(number);
     if (trace.label) bug().write_bytes(t.label_line[at]);

@@ -33,8 +33,8 @@ struct Uses {
     long long lines = 0;   // the lines that use it, whatever the switch says
     std::vector<long long> listed; // the lines of use while the switch was on
 };
-Uses label_uses[101];
-Uses name_uses[151];
+Uses label_uses[LABEL_CAPACITY + 1];
+Uses name_uses[VARIABLE_CAPACITY + 1];
 bool directive_on_in_pass1 = false;
 bool on_in_pass2 = false; // the switch was on at some point of pass 2
 

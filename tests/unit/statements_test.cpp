@@ -1,5 +1,6 @@
 // The statement table: which numbers are in use, their kinds, the labels at
 // their numbers and the texts the trace writes for them.
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -276,6 +277,19 @@ TEST_F(StatementTable, LabelSwitchWritesLabelLinesOnlyAndComesBeforeTheStatement
         vpx::ST(c.number);
         EXPECT_EQ(trace_text().substr(before.size()), vpx_test::crlf(c.written));
     }
+}
+
+// A number that is no statement of the table writes nothing under either
+// switch, inside the table's range and outside it.
+TEST_F(StatementTable, ANumberOutsideTheTableTracesNothing) {
+    vpx::trace.label = 1;
+    tron_on();
+    for (int n : {std::numeric_limits<int>::min(), -1, 0, 84, 86, 88, 101, 642, 643, 700, 100000,
+                  std::numeric_limits<int>::max()})
+        vpx::trace_statement(n);
+    EXPECT_EQ(trace_text(), "");
+    vpx::trace_statement(641);
+    EXPECT_EQ(trace_text(), vpx_test::crlf("\n641   END"));
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+// The output file. It is written to a new, unnamed file in the folder of
+// the old one and put in its place by a rename at the end, so that a run
+// killed or stopped by a file problem leaves the old output whole. An output
+// that is a link is replaced where it points; one with several hard links,
+// or one that is no regular file (a device, a FIFO), is written in place.
+// Its folder and name are looked up once, at start: what is replaced or
+// checked later is reached through the descriptors taken then.
+#include <cerrno>
+#include <string>
+
+#include "io/console.hpp"
+#include "io/files.hpp"
+#include "io/refusals.hpp"
+#include "io/replace.hpp"
+#include "io/run_files.hpp"
+#include "io/stop.hpp"
+#include "platform/platform.hpp"
+
+namespace vpx {
+
+namespace {
+
+const std::string no_output;
+const std::string* output_path = &no_output; // as the command line names it
+
+enum class OutputMode { NONE, REPLACE, IN_PLACE };
+OutputMode output_mode = OutputMode::NONE;
+int output_dir = -1;          // the folder of the file replaced (REPLACE)
+std::string output_name;      // its name in that folder
+int output_fd = -1;           // what is written: the new file, or the output itself
+bool output_emptied = false;  // IN_PLACE: emptied for this run
+std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
+int old_output_fd = -1;       // the old output, open while the new file is made
+
+// Whether the output's name still stands for what was checked at start: the
+// old output, or nothing. 0 or EEXIST (or the reason the look failed).
+int output_name_as_checked() {
+    return name_as_checked(output_dir, output_name, run_files().output_existed, run_files().output, false);
+}
+
+// The output is written where it is, through `fd`.
+bool write_in_place(int fd) {
+    close_fd(output_dir);
+    output_mode = OutputMode::IN_PLACE;
+    output_fd = fd;
+    return true;
+}
+
+// The new file of a REPLACE run, in the output's folder; 0 or the reason.
+int create_new_output() {
+    const RunFiles& files = run_files();
+    const int why = make_new_file(output_dir, output_name, files.output_existed ? (files.output.st_mode & 07777) : 0666,
+                                  output_fd, output_temp);
+    if (why == 0 && files.output_existed) keep_mode_and_owner(output_fd, files.output);
+    return why;
+}
+
+// Puts the new file in the place of the output; 0 or the reason. The old
+// output is replaced only while its name still stands for it; an unnamed
+// new file takes a free name by a link, which a taken name refuses.
+int link_new_output() {
+    const bool existed = run_files().output_existed;
+    if (!(output_temp.empty() && !existed))
+        if (const int why = output_name_as_checked(); why != 0) return why;
+    return put_new_file(output_dir, output_fd, output_temp, output_name, existed);
+}
+
+// Empties an output written in place, once; 0 or the reason.
+int empty_in_place() {
+    if (output_mode != OutputMode::IN_PLACE || output_emptied) return 0;
+    output_emptied = true;
+    if (!S_ISREG(run_files().output.st_mode)) return 0; // a device or a FIFO has nothing to empty
+    return sys::ftruncate(output_fd, 0) == 0 ? 0 : errno;
+}
+
+// Prepares the output: refuses what may not be written, then makes the new
+// file (or keeps the output open to write it in place). False after a
+// refusal.
+bool prepare_output() {
+    RunFiles& files = run_files();
+    const char* output = output_path->c_str();
+    // Opened for writing without creating or emptying anything: a read-only
+    // output is refused here, and the file's identity is taken. A FIFO with
+    // no reader is waited for, as a write to it would.
+    int fd = sys::open(output, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) fd = sys::open(output, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    files.output_existed = fd >= 0;
+    if (fd < 0 && errno != ENOENT) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(errno));
+    if (fd >= 0) {
+        if (sys::fstat(fd, &files.output) != 0 || sys::set_blocking(fd) != 0) {
+            const int reason = errno;
+            sys::close(fd);
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(reason));
+        }
+        FileStat trace {};
+        const bool is_source = same_file(files.output, files.source);
+        const bool is_trace = !is_source && sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, files.output);
+        if (is_source || is_trace) {
+            sys::close(fd);
+            return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, files.source_name)
+                             : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
+        }
+        if (!S_ISREG(files.output.st_mode) || files.output.st_nlink != 1) return write_in_place(fd);
+    }
+
+    const int why = resolve_path(*output_path, output_dir, output_name);
+    if (why != 0) {
+        if (fd >= 0) sys::close(fd);
+        return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(why));
+    }
+    if (fd >= 0) {
+        // The name found must be the file that was opened; where it is not
+        // (the path changed meanwhile, or a link of /proc), the file is
+        // written in place.
+        if (output_name_as_checked() != 0) return write_in_place(fd);
+        // In a folder with the sticky bit (/tmp) only a file's owner renames
+        // over it: another user's writable output is written in place.
+        FileStat folder {};
+        const uid_t me = sys::geteuid();
+        if (me != 0 && sys::fstat(output_dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            files.output.st_uid != me && folder.st_uid != me)
+            return write_in_place(fd);
+        old_output_fd = fd; // kept until the new file is made
+    } else {
+        // The name found must still be free: what took it meanwhile was not
+        // checked, and is never replaced.
+        if (const int taken = output_name_as_checked(); taken != 0) {
+            close_fd(output_dir);
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, error_text(taken));
+        }
+        // A new output named "bug.bas" in the working directory would be
+        // the trace file: decided by the folder and the name.
+        FileStat folder {}, here {};
+        if (same_name(output_name, TRACE_FILE) && sys::fstat(output_dir, &folder) == 0 && sys::stat(".", &here) == 0 &&
+            same_file(folder, here)) {
+            close_fd(output_dir);
+            return refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
+        }
+    }
+    output_mode = OutputMode::REPLACE;
+    return true;
+}
+
+// The output of a run that stopped on a file problem: the new file is
+// dropped, the old output stays as it was.
+void drop_output() {
+    if (!output_temp.empty()) sys::unlinkat(output_dir, output_temp.c_str(), 0);
+    output_temp.clear();
+}
+
+} // namespace
+
+bool is_old_output(const FileStat& st) { return run_files().output_existed && same_file(st, run_files().output); }
+bool is_new_output_at(const FileStat& folder, const std::string& name) {
+    FileStat dir {};
+    return output_mode == OutputMode::REPLACE && !run_files().output_existed && same_name(name, output_name) &&
+           sys::fstat(output_dir, &dir) == 0 && same_file(dir, folder);
+}
+
+bool prepare_output(const std::string& path) {
+    output_path = &path;
+    return prepare_output();
+}
+
+void abandon_output() { close_fd(old_output_fd); }
+
+bool start_reading_and_writing() {
+    if (!attach_source()) {
+        close_fd(old_output_fd);
+        return false;
+    }
+    if (output_mode == OutputMode::REPLACE) {
+        const int why = create_new_output();
+        if (why != 0 && old_output_fd >= 0) {
+            // No new file can be made beside a writable output (a folder
+            // that is not writable): it is written in place.
+            write_in_place(old_output_fd);
+            old_output_fd = -1;
+        } else if (why != 0) {
+            return refuse(Refusal::CANNOT_CREATE_OUTPUT, output_path->c_str(), error_text(why));
+        }
+        close_fd(old_output_fd);
+    }
+    file_o().attach(output_fd);
+    return true;
+}
+
+void empty_output_for_pass_2() {
+    if (const int why = empty_in_place(); why != 0) {
+        refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
+        stop_run(STATUS_USAGE);
+    }
+}
+
+int finish_output(int status) {
+    close_source();
+    // The output is put in place unless the run stopped on a file problem.
+    file_o().flush();
+    int why = file_o().error();
+    file_o().attach(-1);
+    if (output_mode != OutputMode::NONE && status != STATUS_USAGE) {
+        if (why == 0) why = empty_in_place();
+        if (why == 0 && output_mode == OutputMode::REPLACE) why = link_new_output();
+        if (output_mode == OutputMode::IN_PLACE) { // a close can report a write that failed
+            const int closed = sys::close(output_fd);
+            if (closed != 0 && why == 0) why = errno;
+            output_fd = -1;
+        }
+        if (why != 0) {
+            refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
+            status = STATUS_USAGE;
+        }
+    }
+    drop_output();
+    close_fd(old_output_fd);
+    close_fd(output_fd);
+    close_fd(output_dir);
+    output_mode = OutputMode::NONE;
+    return status;
+}
+
+void reset_output() {
+    close_fd(output_fd);
+    close_fd(old_output_fd);
+    close_fd(output_dir);
+    output_mode = OutputMode::NONE;
+    output_name.clear();
+    output_temp.clear();
+    output_emptied = false;
+    output_path = &no_output;
+}
+
+} // namespace vpx

@@ -1,0 +1,59 @@
+// The texts of the refusals, and the two ways they are said: on the
+// console, or on standard error when the console itself failed.
+#include "io/refusals.hpp"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "io/console.hpp"
+#include "platform/platform.hpp"
+
+namespace vpx {
+
+namespace {
+constexpr const char* REFUSAL_TEXT[] = {
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
+    "volpex: cannot open source file %s: %s\n",
+    "volpex: no output file: name it with -oPATH\n",
+    "volpex: the output path after -o is empty\n",
+    "volpex: cannot create output file %s: %s\n",
+    "volpex: output file %s is the source file %s\n",
+    "volpex: output file %s is the trace file %s\n",
+    "volpex: source file %s is the trace file %s\n",
+    "volpex: the disk image path after -d is empty\n",
+    "volpex: output name %s does not fit an RS-DOS disk: %s\n",
+    "volpex: cannot use disk image %s: %s\n",
+    "volpex: disk image %s is not a 35-track RS-DOS disk image of 161280 bytes: %s\n",
+    "volpex: disk image %s is damaged: %s\n",
+    "volpex: disk image %s is the source file %s\n",
+    "volpex: disk image %s is the output file %s\n",
+    "volpex: disk image %s is the trace file %s\n",
+    "volpex: source file %s holds more than %s, the most read from a pipe or a device\n",
+    "volpex: cannot read source file %s: %s\n",
+    "volpex: source file %s changed during the run\n",
+    "volpex: cannot write output file %s: %s\n",
+    "volpex: cannot write trace file %s: %s\n",
+    "volpex: disk image %s has no room for %s\n",
+    "volpex: disk image %s has no free directory entry for %s\n",
+    "volpex: disk image %s changed during the run\n",
+    "volpex: cannot write disk image %s: %s\n",
+    "volpex: %s left unchanged: %s\n",
+    "volpex: cannot write standard output: %s\n",
+};
+static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::size_t>(Refusal::COUNT));
+
+} // namespace
+
+bool refuse(Refusal what, const char* first, const char* second) {
+    if (!console().at_line_start()) console().put('\n');
+    console().printf(REFUSAL_TEXT[static_cast<int>(what)], first, second);
+    return false;
+}
+
+void refuse_on_stderr(Refusal what, const char* first, const char* second) {
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, REFUSAL_TEXT[static_cast<int>(what)], first, second);
+    if (n > 0) (void)!sys::write(2, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+}
+
+} // namespace vpx

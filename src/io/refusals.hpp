@@ -1,0 +1,27 @@
+// The usage and file problems, each one line that begins "volpex: ".
+#pragma once
+
+namespace vpx {
+
+// Those up to SOURCE_IS_TRACE, and those of the disk image up to
+// IMAGE_IS_TRACE, stop a run before anything is created or emptied; the
+// others are found during the run or when the files are closed. Their texts
+// are in refusals.cpp.
+enum class Refusal {
+    USAGE, CANNOT_OPEN_SOURCE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT, OUTPUT_IS_SOURCE,
+    OUTPUT_IS_TRACE, SOURCE_IS_TRACE,
+    EMPTY_IMAGE, NAME_DOES_NOT_FIT, CANNOT_USE_IMAGE, NOT_AN_IMAGE, IMAGE_DAMAGED, IMAGE_IS_SOURCE,
+    IMAGE_IS_OUTPUT, IMAGE_IS_TRACE,
+    SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED, CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE,
+    IMAGE_FULL, IMAGE_DIRECTORY_FULL, IMAGE_CHANGED, CANNOT_WRITE_IMAGE, IMAGE_LEFT_UNCHANGED,
+    CANNOT_WRITE_STDOUT,
+    COUNT
+};
+// Prints the refusal with its two names (a text uses those it has), on a
+// line of its own; false.
+bool refuse(Refusal what, const char* first = "", const char* second = "");
+// The refusal written straight to standard error, past the console (when
+// standard output is what failed); its text is cut at 255 bytes.
+void refuse_on_stderr(Refusal what, const char* first = "", const char* second = "");
+
+} // namespace vpx

@@ -1,0 +1,141 @@
+// The replace-a-file primitives: a path resolved to its folder and name, a
+// new file made beside the old one, given the old one's mode and owner, and
+// put in its place by a link or a rename; and the identity checks they rely
+// on. Every folder is reached through a descriptor taken at start.
+#include "io/replace.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace vpx {
+
+bool same_file(const FileStat& a, const FileStat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+namespace {
+
+template <typename Time>
+bool same_time(const Time& a, const Time& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool unchanged_since(const FileStat& now, const FileStat& then) {
+    return same_file(now, then) && now.st_size == then.st_size && same_time(now.st_ctim, then.st_ctim) &&
+           same_time(now.st_mtim, then.st_mtim);
+}
+
+int name_as_checked(int dir, const std::string& name, bool existed, const FileStat& old, bool exact) {
+    FileStat named {};
+    if (sys::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !existed ? 0 : errno;
+    return existed && (exact ? unchanged_since(named, old) : same_file(named, old)) ? 0 : EEXIST;
+}
+
+namespace {
+
+// The folder part and the last component of a path ("a/b" gives "a" and
+// "b", "b" gives "." and "b", "/b" gives "/" and "b").
+void split_path(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t start = last_component(path);
+    if (start == 0) {
+        folder = ".";
+        name = path;
+    } else {
+        // The folder keeps a separator that is all it has ("/", "C:\") or a drive's ":".
+        const bool keep = start == 1 || path[start - 1] == ':' || (start == 3 && path[1] == ':');
+        folder = path.substr(0, keep ? start : start - 1);
+        name = path.substr(start);
+    }
+}
+
+// A name of a new file's own beside `name`: ".NAME.volpex-PID-N".
+std::string temp_name(const std::string& name, int attempt) {
+    return "." + name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
+}
+
+} // namespace
+
+int resolve_path(const std::string& path, int& dir, std::string& name) {
+    std::string folder, link = path;
+    int base = AT_FDCWD;
+    dir = -1;
+    for (int hops = 0; hops <= 40; ++hops) {
+        split_path(link, folder, name);
+        const int next = sys::openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int reason = errno;
+        if (base != AT_FDCWD) sys::close(base);
+        if (next < 0) return reason;
+        if (name.empty()) { // the path ends in "/": a folder
+            sys::close(next);
+            return EISDIR;
+        }
+        FileStat st {};
+        if (sys::fstatat(next, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+            dir = next;
+            return 0;
+        }
+        char target[4096];
+        const long long n = sys::readlinkat(next, name.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            const int why = errno;
+            sys::close(next);
+            return why;
+        }
+        link.assign(target, static_cast<std::size_t>(n));
+        base = next;
+    }
+    return ELOOP;
+}
+
+int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp) {
+    temp.clear();
+    fd = sys::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        // No unnamed files here: a name of its own, removed on every way out.
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = temp_name(name, attempt);
+            fd = sys::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) temp.clear();
+    }
+    return fd < 0 ? errno : 0;
+}
+
+void keep_mode_and_owner(int fd, const FileStat& old) {
+    (void)sys::fchmod(fd, old.st_mode & 07777); // the umask would take some bits away
+    FileStat mine {};
+    if (sys::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
+        (void)sys::fchown(fd, old.st_uid, old.st_gid);
+}
+
+int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace) {
+    if (temp.empty()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        auto link_as = [&](const char* as) {
+            if (sys::linkat(AT_FDCWD, self, dir, as, AT_SYMLINK_FOLLOW) == 0) return 0;
+            if (errno != ENOENT) return errno; // without /proc, a privileged link by the descriptor
+            return sys::linkat(fd, "", dir, as, AT_EMPTY_PATH) == 0 ? 0 : errno;
+        };
+        // A new file takes a free name and nothing else.
+        if (!replace) return link_as(name.c_str());
+        // Under a name of its own first, then renamed over the old file in one step.
+        int why = EEXIST;
+        std::string own;
+        for (int attempt = 0; attempt < 100 && why == EEXIST; ++attempt) {
+            own = temp_name(name, attempt);
+            why = link_as(own.c_str());
+        }
+        if (why != 0) return why;
+        temp = own;
+    }
+    if (sys::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) return errno;
+    temp.clear();
+    return 0;
+}
+
+} // namespace vpx

@@ -1,0 +1,38 @@
+// The replacement of a file in one step, for the output and the disk image,
+// and the checks that a file or a name is still what it was at start.
+#pragma once
+
+#include <string>
+#include "platform/platform.hpp"
+
+namespace vpx {
+
+bool same_file(const FileStat& a, const FileStat& b);
+
+// Whether `now` is the file `then` was taken of, with the same size and
+// times: nothing was written to it or renamed over it since.
+bool unchanged_since(const FileStat& now, const FileStat& then);
+
+// Whether the name `name` in the folder `dir` still stands for what was
+// checked at start: the file `old` when it `existed`, else nothing (a link
+// is not followed). With `exact` the file must also be unchanged since
+// (unchanged_since). 0, EEXIST, or the reason the look failed.
+int name_as_checked(int dir, const std::string& name, bool existed, const FileStat& old, bool exact);
+
+// Finds the folder and the name that a path stands for, following symbolic
+// links in its last component: `dir` is opened on that folder (O_PATH).
+// Returns 0 or the reason it failed.
+int resolve_path(const std::string& path, int& dir, std::string& name);
+
+// make_new_file: a new file for `name` in the folder `dir`, unnamed where the
+// system has such files, else under a name of its own (`temp`); 0 or the
+// reason. keep_mode_and_owner: the new file takes the old one's permission
+// bits and, where this user may give it, its owner. put_new_file: the new
+// file under `name`, over the old file when `replace`, else only under the
+// free name; 0 or the reason, and `temp` keeps a name of its own that is
+// still to be removed.
+int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp);
+void keep_mode_and_owner(int fd, const FileStat& old);
+int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
+
+} // namespace vpx
