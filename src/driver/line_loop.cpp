@@ -5,11 +5,11 @@
 
 #include "driver/driver.hpp"
 #include "io/files.hpp"
+#include "core/messages.hpp"
 #include "core/points.hpp"
 #include "io/reader.hpp"
 #include "io/console.hpp"
 #include "trace/frames.hpp"
-#include "io/stop.hpp"
 #include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
@@ -83,14 +83,11 @@ bool number_too_large_said = false;
 
 [[gnu::noinline, gnu::cold]] void coco_limits(std::size_t length) {
     if (length > COCO_LINE_LIMIT) {
-        console().printf("%lld Line too long for the CoCo - %zu characters, at most %zu\n", run.LINE_NUMBER, length,
-                         COCO_LINE_LIMIT);
-        ++run.WARNINGS;
+        report(Message::LINE_TOO_LONG_FOR_COCO, {length, COCO_LINE_LIMIT});
     }
     if (run.LINE_NUMBER > COCO_HIGHEST_LINE && !number_too_large_said) {
         number_too_large_said = true;
-        console().printf("%lld Line number too large for the CoCo - at most %lld\n", run.LINE_NUMBER, COCO_HIGHEST_LINE);
-        ++run.ERRORS;
+        report(Message::LINE_NUMBER_TOO_LARGE, {COCO_HIGHEST_LINE});
     }
 }
 } // namespace
@@ -101,14 +98,8 @@ Point NEXT_LINE() {
     pass_counting_lines();
     ST(260);
     input(line.IN_LINE_S);
-    if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] {
-        console().printf("%lld Too many lines", run.LINE_NUMBER);
-        fatal_stop();
-    }
-    if (run.PASS == 1 && input_length > LINE_LIMIT) {
-        console().printf("%lld Line too long - %ld characters, at most %ld\n", run.LINE_NUMBER, input_length, LINE_LIMIT);
-        ++run.ERRORS;
-    }
+    if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
+    if (run.PASS == 1 && input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
     ST(261);
     ST(262);
     scan.IN_LINE_CHAR_COUNTER = 0;

@@ -1,6 +1,6 @@
 // GET_IN_LINE_CHAR: one step to the right in the current line.
+#include "core/messages.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
 #include "scan/scan.hpp"
@@ -51,11 +51,9 @@ void GET_IN_LINE_CHAR() {
     }
     ST(97);
     ST(98);
-    console().printf("%lld ", run.LINE_NUMBER);
-    console().write(line.IN_LINE_S.view());
-    console().put('\n');
+    report(Message::CONTROL_CHARACTER_LINE, {line.IN_LINE_S});
     ST(99);
-    console().printf("%lld %d at %d\n", run.LINE_NUMBER, scan.IN_LINE_CH, scan.IN_LINE_CHAR_COUNTER);
+    report(Message::CONTROL_CHARACTER_CODE, {scan.IN_LINE_CH, scan.IN_LINE_CHAR_COUNTER});
     ST(100);
     do_return();
 }

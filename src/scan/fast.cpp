@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/messages.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
 #include "scan/scan.hpp"
 
 namespace vpx {
@@ -19,10 +19,8 @@ namespace {
         scan.IN_LINE_CH = ASC_BLANK;
         return;
     }
-    console().printf("%lld ", run.LINE_NUMBER);
-    console().write(line.IN_LINE_S.view());
-    console().put('\n');
-    console().printf("%lld %d at %d\n", run.LINE_NUMBER, scan.IN_LINE_CH, scan.IN_LINE_CHAR_COUNTER);
+    report(Message::CONTROL_CHARACTER_LINE, {line.IN_LINE_S});
+    report(Message::CONTROL_CHARACTER_CODE, {scan.IN_LINE_CH, scan.IN_LINE_CHAR_COUNTER});
 }
 
 // GET_IN_LINE_CHAR's work.

@@ -1,7 +1,7 @@
 // GET_QSTRING: a quoted string, copied with the X substitution of string
 // variables and string constants.
+#include "core/messages.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
 #include "trace/frames.hpp"
 #include "trace/routine.hpp"
 #include "trace/trace.hpp"
@@ -169,11 +169,8 @@ not_qstring_var:
 
 bad_qstring:
     ST(215);
-    console().printf("%lld Missing end quote - ", run.LINE_NUMBER);
-    console().write(scan.QSTRING_S.view());
-    console().put('\n');
+    report(Message::MISSING_END_QUOTE, {scan.QSTRING_S}); // counted at statement 216
     ST(216);
-    ++run.ERRORS;
     ST(217);
 }
 

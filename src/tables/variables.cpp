@@ -1,8 +1,7 @@
 // The variable and constant table and the two-letter name allocator.
+#include "core/messages.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
 #include "trace/frames.hpp"
-#include "io/stop.hpp"
 #include "trace/trace.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -16,10 +15,7 @@ void enter_row(int first, const StrVal& word) {
     ST(first);
     ++tables.VARIABLE_NAMES_COUNT;
     ST(first + 1);
-    if (tables.VARIABLE_NAMES_COUNT > tables.VARIABLE_NAMES_MAX_COUNT) {
-        console().printf("%lld Too many variables", run.LINE_NUMBER);
-        fatal_stop();
-    }
+    if (tables.VARIABLE_NAMES_COUNT > tables.VARIABLE_NAMES_MAX_COUNT) report_stop(Message::TOO_MANY_VARIABLES);
     ST(first + 2);
     ST(first + 3);
     StrVal& name = tables.VARIABLE_NAMES_S[tables.VARIABLE_NAMES_COUNT].cell[tables.VARIABLE_NAMES_NAME];

@@ -1,7 +1,7 @@
 // Hexadecimal (&H) and octal (&O) literals.
+#include "core/messages.hpp"
 #include "core/run.hpp"
 #include "core/points.hpp"
-#include "io/console.hpp"
 #include "trace/routine.hpp"
 #include "trace/trace.hpp"
 #include "scan/scan.hpp"
@@ -10,15 +10,6 @@
 
 namespace vpx {
 
-
-namespace {
-void warn_and_drop(std::string_view message) {
-    console().printf("%lld ", run.LINE_NUMBER);
-    console().write(message);
-    console().write(translation.HO_STRING_S.view());
-    console().put('\n');
-}
-} // namespace
 
 Point HEX_OR_OCTAL() {
     ST(462);
@@ -86,10 +77,9 @@ Point HOSTRING_ADD_UPPER_HEX() {
     if (translation.HEX == TRUE) return Point::MORE_HEX_OR_OCTAL;
     ST(489);
     ST(490);
-    warn_and_drop("Invalid Octal Number - ");
+    report(Message::INVALID_OCTAL, {translation.HO_STRING_S}); // counted at statement 492
     ST(491);
     ST(492);
-    ++run.WARNINGS;
     ST(493);
     return Point::OUTPUT_LINE;
 }
@@ -103,10 +93,9 @@ Point HOSTRING_ADD_OCTAL() {
 
 Point BAD_HEX_OR_OCTAL() {
     ST(498);
-    warn_and_drop("'&' not followed by 'H' or 'O' - ");
+    report(Message::BAD_AMPERSAND, {translation.HO_STRING_S}); // counted at statement 500
     ST(499);
     ST(500);
-    ++run.WARNINGS;
     ST(502);
     return Point::OUTPUT_LINE;
 }

@@ -1,9 +1,8 @@
 // A label in column one: LINE_LABEL enters it in the label table in pass 1
 // and skips it in pass 2.
+#include "core/messages.hpp"
 #include "core/points.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
-#include "io/stop.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -23,12 +22,9 @@ Point LINE_LABEL() {
     ST(311);
     if (scan.LAST_CH != ASC_DOLLAR) return Point::LINE_LABEL_GOOD;
     ST(312);
-    console().printf("%lld '$' should not be used in labels - ", run.LINE_NUMBER);
-    console().write(scan.VLSTRING_S.view());
-    console().put('\n');
+    report(Message::DOLLAR_IN_LABEL, {scan.VLSTRING_S}); // counted at statement 314
     ST(313);
     ST(314);
-    ++run.WARNINGS;
     ST(315);
     return Point::LINE_LABEL_GOOD;
 }
@@ -47,10 +43,7 @@ Point LINE_LABEL_GOOD() {
     ST(322);
     ++tables.LINE_LABEL_COUNT;
     ST(323);
-    if (tables.LINE_LABEL_COUNT > tables.LINE_LABEL_MAX_COUNT) {
-        console().printf("%lld Too many labels", run.LINE_NUMBER);
-        fatal_stop();
-    }
+    if (tables.LINE_LABEL_COUNT > tables.LINE_LABEL_MAX_COUNT) report_stop(Message::TOO_MANY_LABELS);
     ST(324);
     ST(325);
     let_or_stop(325, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NAME], scan.VLSTRING_S);
@@ -66,11 +59,8 @@ Point LINE_LABEL_GOOD() {
 
 Point DUP_LINE_LABEL() {
     ST(331);
-    console().printf("%lld Duplicate line label  - ", run.LINE_NUMBER);
-    console().write(scan.VLSTRING_S.view());
-    console().put('\n');
+    report(Message::DUPLICATE_LABEL, {scan.VLSTRING_S}); // counted at statement 332
     ST(332);
-    ++run.ERRORS;
     ST(333);
     return Point::OUTPUT_LINE;
 }

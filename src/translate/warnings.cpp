@@ -2,8 +2,8 @@
 // a jump to a word that is no label, a number and a name written together
 // (pass 2), a label that is a keyword or a line number (pass 1). None of
 // them changes the translation.
+#include "core/messages.hpp"
 #include "core/run.hpp"
-#include "io/console.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
@@ -12,13 +12,6 @@ namespace vpx {
 
 
 namespace {
-
-void warn(const char* what, std::string_view word) {
-    console().printf("%lld %s - ", run.LINE_NUMBER, what);
-    console().write(word);
-    console().put('\n');
-    ++run.WARNINGS;
-}
 
 // A name that begins with a digit (1TO10), or a keyword of two or more
 // letters followed by digits only (GOTO100, THEN100, TO10): BASIC code
@@ -40,17 +33,18 @@ void jump_keyword(const StrVal& keyword) {
 
 void variable_warnings(int row) {
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
-    if (translation.jump_list_open) warn("Jump target is not a label", name);
-    if (runs_together(name)) warn("Number and name run together", name);
+    if (translation.jump_list_open) report(Message::JUMP_TARGET_NOT_LABEL, {name});
+    if (runs_together(name)) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }
 
 void label_warnings(const StrVal& word, const StrVal& text) {
     const std::string_view name = word.view();
-    if (!is_control_line(text.view()) && is_multi_letter_keyword(name)) warn("Label is a keyword", name);
+    if (!is_control_line(text.view()) && is_multi_letter_keyword(name))
+        report(Message::LABEL_IS_KEYWORD, {name});
     if (!translation.line_number_label_said && !name.empty() &&
         name.find_first_not_of("0123456789") == std::string_view::npos) {
         translation.line_number_label_said = true;
-        warn("Label is a line number", name);
+        report(Message::LABEL_IS_LINE_NUMBER, {name});
     }
 }
 

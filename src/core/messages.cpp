@@ -1,0 +1,87 @@
+#include "core/messages.hpp"
+
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "io/stop.hpp"
+
+namespace vpx {
+
+namespace {
+using enum MessageKind;
+
+constexpr MessageText MESSAGE_TEXT[] = {
+    {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 256"},
+    {"%L %s\n", REPORT, "N TEXT"},
+    {"%L %d at %d\n", REPORT, "N CODE at POS"},
+    {"%L Missing end quote - %s\n", ERROR, "N Missing end quote - TEXT"},
+    {"%L '&' not followed by 'H' or 'O' - %s\n", WARNING, "N '&' not followed by 'H' or 'O' - &X"},
+    {"%L Invalid Octal Number - %s\n", WARNING, "N Invalid Octal Number - &O78"},
+    {"%L '$' should not be used in labels - %s\n", WARNING, "N '$' should not be used in labels - NAME$"},
+    {"%L Line too long for the CoCo - %d characters, at most %d\n", WARNING,
+     "N Line too long for the CoCo - L characters, at most 249"},
+    {"%L Line number too large for the CoCo - at most %d\n", ERROR,
+     "N Line number too large for the CoCo - at most 63999"},
+    {"%L Duplicate line label  - %s\n", ERROR, "N Duplicate line label  - NAME"},
+
+    {"%L Jump target is not a label - %s\n", WARNING, "N Jump target is not a label - NAME"},
+    {"%L Number and name run together - %s\n", WARNING, "N Number and name run together - NAME"},
+    {"%L Label is a keyword - %s\n", WARNING, "N Label is a keyword - NAME"},
+    {"%L Label is a line number - %s\n", WARNING, "N Label is a line number - NAME"},
+
+    // The stops end without a line end. The number of the string reports is
+    // that of the translator's statement; the first value is what was built,
+    // the second the operand that did not fit.
+    {"%L Too many lines", STOP, "N Too many lines"},
+    {"%L Too many labels", STOP, "N Too many labels"},
+    {"%L Too many variables", STOP, "N Too many variables"},
+    {"%d string overflow %s\n%s", STOP, "S string overflow TEXT"},
+    {"%d string order %s\n%s", STOP, "S string order TEXT"},
+    {"next without for", STOP, "next without for"},
+    {"return without gosub===", STOP, "return without gosub==="},
+    {"return without gosub", STOP, "return without gosub"},
+};
+static_assert(sizeof MESSAGE_TEXT / sizeof MESSAGE_TEXT[0] == static_cast<std::size_t>(Message::COUNT));
+
+void print(const char* text, std::initializer_list<MessageValue> values) {
+    Writer& out = console();
+    const MessageValue* value = values.begin();
+    const char* plain = text; // the start of the text not yet printed
+    const char* at = text;
+    for (; *at != '\0'; ++at) {
+        if (at[0] != '%' || (at[1] != 'L' && at[1] != 'd' && at[1] != 's')) continue;
+        out.write({plain, static_cast<std::size_t>(at - plain)});
+        if (at[1] == 'L') {
+            out.number(run.LINE_NUMBER);
+        } else if (value != values.end()) {
+            if (value->is_text)
+                out.write(value->text);
+            else
+                out.number(value->number);
+            ++value;
+        }
+        ++at;
+        plain = at + 1;
+    }
+    out.write({plain, static_cast<std::size_t>(at - plain)});
+}
+} // namespace
+
+const MessageText& message_text(Message m) { return MESSAGE_TEXT[static_cast<int>(m)]; }
+
+void report(Message m, std::initializer_list<MessageValue> values) {
+    const MessageText& message = message_text(m);
+    print(message.text, values);
+    switch (message.kind) {
+    case ERROR: ++run.ERRORS; break;
+    case WARNING: ++run.WARNINGS; break;
+    case REPORT: break;
+    case STOP: fatal_stop();
+    }
+}
+
+void report_stop(Message m, std::initializer_list<MessageValue> values) {
+    report(m, values);
+    fatal_stop();
+}
+
+} // namespace vpx

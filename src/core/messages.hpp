@@ -1,0 +1,65 @@
+// The messages of a run about its source, and the translator's own stops:
+// one table holds each text once with its kind, and report() prints it,
+// counts it and, for a stop, ends the run.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "core/strval.hpp"
+
+namespace vpx {
+
+enum class Message {
+    // errors and warnings of a source line
+    LINE_TOO_LONG, CONTROL_CHARACTER_LINE, CONTROL_CHARACTER_CODE, MISSING_END_QUOTE, BAD_AMPERSAND,
+    INVALID_OCTAL, DOLLAR_IN_LABEL, LINE_TOO_LONG_FOR_COCO, LINE_NUMBER_TOO_LARGE, DUPLICATE_LABEL,
+    // warnings for likely mistakes
+    JUMP_TARGET_NOT_LABEL, NUMBER_AND_NAME_TOGETHER, LABEL_IS_KEYWORD, LABEL_IS_LINE_NUMBER,
+    // fatal stops
+    TOO_MANY_LINES, TOO_MANY_LABELS, TOO_MANY_VARIABLES, STRING_OVERFLOW, STRING_ORDER, NEXT_WITHOUT_FOR,
+    RETURN_WITHOUT_GOSUB_EMPTY, RETURN_WITHOUT_GOSUB,
+    COUNT
+};
+
+enum class MessageKind {
+    ERROR,   // counted in ERRORS
+    WARNING, // counted in WARNINGS
+    REPORT,  // printed, not counted
+    STOP,    // printed, then the run stops (fatal_stop)
+};
+
+// A message's text is printed as it stands, except for three conversions:
+// "%L" is the number of the source line (run.LINE_NUMBER), "%d" the next number
+// handed to report() and "%s" the next text, written byte for byte (a value
+// may hold any byte). The README names each message in its own words: the
+// line number as N and every value by what it stands for.
+struct MessageText {
+    const char* text;
+    MessageKind kind;
+    const char* readme;
+};
+
+const MessageText& message_text(Message m);
+
+// One value of a message: a number or a text.
+struct MessageValue {
+    bool is_text;
+    long long number;
+    std::string_view text;
+
+    template <std::integral N>
+    MessageValue(N n) : is_text(false), number(static_cast<long long>(n)) {}
+    MessageValue(std::string_view t) : is_text(true), number(0), text(t) {}
+    MessageValue(const StrVal& v) : MessageValue(v.view()) {}
+};
+
+// Prints the message with its values, then counts it by its kind (in
+// run.ERRORS or run.WARNINGS); a stop ends the run after the print.
+void report(Message m, std::initializer_list<MessageValue> values = {});
+// report() of a stop, for the callers that must be seen not to go on.
+[[noreturn]] void report_stop(Message m, std::initializer_list<MessageValue> values = {});
+
+} // namespace vpx
