@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/messages.hpp"
 #include "io/console.hpp"
-#include "io/stop.hpp"
 
 namespace vpx {
 
@@ -36,7 +36,7 @@ StrVal literal(std::string_view text) {
     return v;
 }
 
-int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
+int join(StrVal& dest, const StrVal& first, const StrVal& second) {
     const bool order = (&dest == &second);
     if (&dest != &first) {
         std::memcpy(dest.buf, first.buf, static_cast<std::size_t>(first.len));
@@ -53,21 +53,19 @@ int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
             if (dest.len > STRING_LIMIT + 1) break;
         }
     }
-    if (dest.len <= STRING_LIMIT) return 0;
-    console().printf("%d %s ", stmt, order ? "string order" : "string overflow");
-    console().write(first.view());
-    console().put('\n');
-    console().write(second.view());
-    return 1;
+    return dest.len <= STRING_LIMIT ? 0 : 1;
 }
 
-int let(int stmt, StrVal& dest, const StrVal& src) { return join(stmt, dest, src, EMPTY); }
+int let(StrVal& dest, const StrVal& src) { return join(dest, src, EMPTY); }
 
+// The report shows the operands as join left them: the destination, when it
+// is one of them, holds what was built.
 void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
-    if (join(stmt, dest, first, second)) fatal_stop();
+    if (join(dest, first, second))
+        report_stop(&dest == &second ? Message::STRING_ORDER : Message::STRING_OVERFLOW, {stmt, first, second});
 }
 void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src) {
-    if (let(stmt, dest, src)) fatal_stop();
+    if (let(dest, src)) report_stop(Message::STRING_OVERFLOW, {stmt, src, EMPTY});
 }
 
 StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
@@ -116,11 +114,6 @@ StrVal& str_S(long long n) {
 }
 
 std::string_view showquotes(const StrVal& v) { return v.view(); }
-
-int error(std::string_view message) {
-    console().write(message);
-    return 0;
-}
 
 void reset_strings() {
     ahead = false;

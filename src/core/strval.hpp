@@ -1,6 +1,7 @@
 // String values: texts of 0 to 256 bytes, assigned only through `let` and
-// `join`, which enforce the limit and report an overflow with the number of
-// the statement that made the assignment.
+// `join`, which enforce the limit. The translator's statements assign through
+// let_or_stop and join_or_stop, which report an overflow with the number of
+// the statement that made the assignment and stop the run.
 #pragma once
 
 #include <cstddef>
@@ -33,11 +34,14 @@ bool operator==(const StrVal& a, std::string_view b);
 StrVal literal(std::string_view text);
 
 // destination := first + second. Returns 0 when done, 1 when the result would
-// pass 256 characters (the report has been printed). The caller stops the run.
-int join(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
-int let(int stmt, StrVal& dest, const StrVal& src);
+// pass 256 characters: the destination then holds what was built, up to 258
+// characters. Nothing is printed.
+int join(StrVal& dest, const StrVal& first, const StrVal& second);
+int let(StrVal& dest, const StrVal& src);
 
-// The assignments of the translator's statements: a failure ends the run.
+// The assignments of the translator's statements: a failure is reported with
+// the statement's number (string overflow, or string order when the
+// destination is the second operand) and ends the run.
 // The common case (the result fits, no operand is the destination's second
 // operand) is copied inline; everything else takes the full algorithm.
 [[gnu::cold, gnu::noinline]] void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second);
@@ -91,7 +95,6 @@ inline int len(const StrVal& v) { return v.len; }
 extern StrVal LNR__S;
 StrVal& str_S(long long n);
 std::string_view showquotes(const StrVal& v);
-int error(std::string_view message);
 
 void reset_strings();
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/messages.hpp"
 #include "io/console.hpp"
-#include "io/stop.hpp"
 #include "trace/trace.hpp"
 
 namespace vpx {
@@ -52,8 +52,7 @@ int do_return_slow() {
     if (trace.debug) debug_line(depth, frame_slot(depth + 1).resume);
     if (depth == 0) {
         for (int i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
-        (void)error("return without gosub===");
-        fatal_stop();
+        report_stop(Message::RETURN_WITHOUT_GOSUB_EMPTY);
     }
     PackedFrame removed;
     do {
@@ -63,13 +62,11 @@ int do_return_slow() {
     if (trace.debug) debug_line(depth, resume_of(removed));
     if (is_call_frame(removed)) return resume_of(removed);
     for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
-    (void)error("return without gosub");
-    fatal_stop();
+    report_stop(Message::RETURN_WITHOUT_GOSUB);
 }
 
 int do_next_slow() {
-    (void)error("next without for");
-    fatal_stop();
+    report_stop(Message::NEXT_WITHOUT_FOR);
 }
 
 // The slots are made at the first push: the fast path never makes them.

@@ -3,7 +3,7 @@
 statement of the table in src/trace/statements.cpp.
 
 A step announces its statement through ST(n), and some through a function
-that takes the number and hands it on: let/join and their _or_stop forms
+that takes the number and hands it on: the _or_stop forms of let and join
 (the number of a string overflow), enter_row(first) (first to first + 4),
 scanned_loop and lookup_loop (the comparison and the NEXT). Which parameters
 of which functions carry a statement is found in the sources themselves: a
@@ -21,8 +21,9 @@ import pathlib
 import re
 import sys
 
-# The roots: ST announces its argument; join prints it with a string overflow.
-ROOTS = {"ST": {0: {0}}, "join": {0: {0}}}
+# The roots: ST announces its argument; the slow forms of the assignments
+# report it with a string overflow.
+ROOTS = {"ST": {0: {0}}, "join_or_stop_slow": {0: {0}}, "let_or_stop_slow": {0: {0}}}
 KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "static_assert", "alignof", "decltype"}
 IDENT = r"[A-Za-z_]\w*"
 CALL = re.compile(r"(?<![\w.])(?<!->)(" + IDENT + r")\s*\(")

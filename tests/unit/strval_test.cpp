@@ -1,5 +1,6 @@
-// String values: the 256-character rule of join and let with their exact
-// overflow reports, and the small operations mid$, asc, chr$, str$ and error.
+// String values: the 256-character rule of join and let, the exact overflow
+// reports of the statements' assignments, and the small operations mid$, asc,
+// chr$ and str$.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@ using vpx_test::str;
 using vpx_test::value_of;
 
 class StringValues : public vpx_test::VpxTest {};
+
+// Runs an assignment of a statement: 1 when it stopped the run (with status
+// 1), else 0.
+int stops(const std::function<void()>& assign) {
+    try {
+        assign();
+    } catch (const vpx::RunStop& stop) {
+        EXPECT_EQ(stop.status, 1);
+        return 1;
+    }
+    return 0;
+}
 
 // The destination is the first operand itself (OUTPUT$ = OUTPUT$ + WORD$), as
 // in every append the translator makes, or a third value.
@@ -49,16 +62,24 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
         int flag;
         std::string expected;
         if (c.form == Form::APPEND) {
+            vpx::StrVal plain = value_of(first);
+            EXPECT_EQ(vpx::join(plain, plain, operand), c.flag);
+            EXPECT_EQ(plain.len, c.dest_len);
+            EXPECT_EQ(console_text(), before); // join itself prints nothing
             dest = value_of(first);
-            flag = vpx::join(c.stmt, dest, dest, operand);
+            flag = stops([&] { vpx::join_or_stop(c.stmt, dest, dest, operand); });
             if (c.flag)
                 expected = std::to_string(c.stmt) + " string overflow " +
                            (first + second).substr(0, static_cast<std::size_t>(c.shown_first)) + "\n" +
                            second;
         } else {
             const vpx::StrVal source = value_of(first);
+            vpx::StrVal plain = value_of("old text");
+            EXPECT_EQ(vpx::join(plain, source, operand), c.flag);
+            EXPECT_EQ(plain.len, c.dest_len);
+            EXPECT_EQ(console_text(), before);
             dest = value_of("old text");
-            flag = vpx::join(c.stmt, dest, source, operand);
+            flag = stops([&] { vpx::join_or_stop(c.stmt, dest, source, operand); });
             if (c.flag) expected = std::to_string(c.stmt) + " string overflow " + first + "\n" + second;
         }
         EXPECT_EQ(flag, c.flag);
@@ -80,7 +101,11 @@ TEST_F(StringValues, LetHoldsAtMost256CharactersAndReportsTheSourceWithANewline)
         const std::string before = console_text();
         const std::string text = letters(c.length, 'k');
         vpx::StrVal dest = value_of("previous");
-        const int flag = vpx::let(c.stmt, dest, value_of(text));
+        vpx::StrVal plain = value_of("previous");
+        EXPECT_EQ(vpx::let(plain, value_of(text)), c.flag);
+        EXPECT_EQ(str(plain), text);
+        EXPECT_EQ(console_text(), before);
+        const int flag = stops([&] { vpx::let_or_stop(c.stmt, dest, value_of(text)); });
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(str(dest), text);
         EXPECT_EQ(console_text().substr(before.size()),
@@ -159,7 +184,11 @@ TEST_F(StringValues, JoinIntoItsOwnSecondOperandIsAStringOrderFailure) {
         const std::string before = console_text();
         vpx::StrVal dest = value_of("XYZ");
         const vpx::StrVal first = value_of(c.first);
-        EXPECT_EQ(vpx::join(17, dest, first, dest), c.flag);
+        vpx::StrVal plain = value_of("XYZ");
+        EXPECT_EQ(vpx::join(plain, first, plain), c.flag);
+        EXPECT_EQ(str(plain), c.result);
+        EXPECT_EQ(console_text(), before);
+        EXPECT_EQ(stops([&] { vpx::join_or_stop(17, dest, first, dest); }), c.flag);
         EXPECT_EQ(str(dest), c.result);
         EXPECT_EQ(console_text().substr(before.size()),
                   c.flag ? std::string("17 string order ") + c.first + "\n" + c.result : "");
@@ -248,15 +277,6 @@ TEST_F(StringValues, StrOfNumbersInARowCarriesIntoEveryDigit) {
         SCOPED_TRACE(n);
         ASSERT_EQ(str(vpx::str_S(static_cast<int>(n))), std::to_string(n));
     }
-}
-
-TEST_F(StringValues, ErrorPrintsTheMessageAloneAndGives0) {
-    EXPECT_EQ(vpx::error("next without for"), 0);
-    const std::string out = console_text();
-    EXPECT_EQ(out, "next without for");
-    EXPECT_EQ(out.size(), 16u);
-    EXPECT_EQ(vpx::error(""), 0);
-    EXPECT_EQ(console_text(), "next without for");
 }
 
 } // namespace
