@@ -20,6 +20,7 @@ list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/files_test\\.cpp$")
 add_executable(unit_test ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_test PRIVATE volpex_core gtest_main)
 target_link_options(unit_test PRIVATE -static)
+target_compile_definitions(unit_test PRIVATE VOLPEX_README="${PROJECT_SOURCE_DIR}/README.md")
 gtest_discover_tests(unit_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
 
 # A helper of the Windows-only cases: holds a file locked (win_source_locked).
