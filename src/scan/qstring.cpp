@@ -36,16 +36,30 @@ void qstring() {
 
 more_qstring:
     if (!literal_path) {
-        // The copy loop of statements 143-153 as straight code.
+        // The copy loop of statements 143-153 as straight code, the
+        // character state in a cursor.
+        Cursor c = load_cursor();
         for (;;) {
-            next_char();
-            const int c = IN_LINE_CH;
-            if (c <= 0) goto bad_qstring;
-            join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
-            if (c == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
-            if (QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
-            if (c == ASC_DOUBLE_QUOTE) {
-                next_char();
+            advance(c);
+            const int ch = c.ch;
+            if (ch <= 0) {
+                store_cursor(c);
+                goto bad_qstring;
+            }
+            if (QSTRING_S.len < STRING_LIMIT) [[likely]] {
+                QSTRING_S.buf[QSTRING_S.len++] = static_cast<char>(ch);
+            } else {
+                store_cursor(c); // the overflow's report shows IN_LINE_CH$
+                join_or_stop(146, QSTRING_S, QSTRING_S, IN_LINE_CH_S);
+            }
+            if (ch == ASC_BLANK) QSTRING_SKIP_VARIABLE = 0;
+            if (QSTRING_SKIP_VARIABLE != 1 && (ch == 'X' || ch == 'x')) {
+                store_cursor(c);
+                goto get_qstring_variable;
+            }
+            if (ch == ASC_DOUBLE_QUOTE) {
+                advance(c);
+                store_cursor(c);
                 return;
             }
         }

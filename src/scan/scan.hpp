@@ -4,18 +4,14 @@
 #include "trace/routine.hpp"
 #include "core/chars.hpp"
 #include "core/strval.hpp"
+#include "scan/cursor.hpp"
 #include "trace/trace.hpp"
 
 namespace vpx {
 
-// character state
-extern int IN_LINE_CHAR_COUNTER;
-extern int IN_LINE_CH;
-extern StrVal IN_LINE_CH_S;
-extern int LAST_CH;
+// the character state and the word: in scan/cursor.hpp
 
-// words and numbers
-extern StrVal VLSTRING_S;
+// numbers
 extern int IS_NUMBER;
 extern int NUMBER_LENGTH;
 extern int NUMBER_COUNTER;
@@ -36,18 +32,18 @@ void GET_VLSTRING();
 void CHECK_IF_NUMBER();
 void GET_QSTRING();
 
-// The work of the scanners on the fast path (scan/fast.cpp): the state each
-// routine leaves, without a frame.
-void next_char();    // GET_IN_LINE_CHAR
-void scan_word();    // GET_VLSTRING
-void check_number(); // CHECK_IF_NUMBER
+// The same work on the globals, as the routines leave them.
+void next_char(); // GET_IN_LINE_CHAR
+void scan_word(); // GET_VLSTRING
 // GET_QSTRING's work on both paths; the routine is it and its RETURN.
 void qstring();
 
-// The GOSUBs of the scanners, with the caller's resume point.
+// The GOSUBs of the scanners, with the caller's resume point. Only the
+// literal path tests a word by CHECK_IF_NUMBER: the fast path's word scan
+// makes the test itself.
 inline void call_GET_IN_LINE_CHAR(int resume) { call(resume, GET_IN_LINE_CHAR, next_char); }
 inline void call_GET_VLSTRING(int resume) { call(resume, GET_VLSTRING, scan_word); }
-inline void call_CHECK_IF_NUMBER(int resume) { call(resume, CHECK_IF_NUMBER, check_number); }
+inline void call_CHECK_IF_NUMBER(int resume) { gosub(resume, CHECK_IF_NUMBER); }
 inline void call_GET_QSTRING(int resume) { call(resume, GET_QSTRING, qstring); }
 
 void reset_scan();

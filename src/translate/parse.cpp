@@ -83,84 +83,11 @@ Point PARSE_LINE() {
 }
 
 namespace {
-// The characters PARSE_CONTINUE copies (or drops, for a second blank): all
-// from the blank up but those that begin a word, a string or a literal.
-struct PlainChars {
-    bool plain[128] = {};
-    constexpr PlainChars() {
-        for (int c = ASC_BLANK; c < 128; ++c)
-            plain[c] = !(is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE || c == ASC_DOUBLE_QUOTE ||
-                         c == ASC_AMPERSAND);
-    }
-};
-constexpr PlainChars PLAIN_CHARS;
-inline bool is_plain(int c) { return c >= 0 && c < 128 && PLAIN_CHARS.plain[c]; }
-
-// The run of plain characters from the current one on, each copied and the
-// next one read, with the state held in locals. A read of a character below
-// the blank or past the end of the line, and an append that would pass the
-// limit, are left to the general steps: the state is stored back first.
-void copy_plain_run() {
-    int ch = IN_LINE_CH;
-    if (!is_plain(ch)) return;
-    const char* line = IN_LINE_S.buf; // position p is line[p - 1]
-    const int length = I_LINE_LENGTH;
-    char* out = OUTPUT_STRING_S.buf;
-    int out_len = OUTPUT_STRING_S.len;
-    int counter = IN_LINE_CHAR_COUNTER;
-    int last = LAST_CH;
-    bool read_left = false;
-    const bool in_jump_list = jump_list_open;
-    for (;;) {
-        if (ch == ASC_EQUALS) EQUALS_FOUND = TRUE;
-        if (in_jump_list && ch == ASC_COLON) jump_list_ends();
-        if (!(ch == ASC_BLANK && last == ASC_BLANK)) {
-            if (out_len == STRING_LIMIT) break; // the general step reports the overflow
-            out[out_len++] = static_cast<char>(ch);
-        }
-        if (counter >= length || code_of(line[counter]) < ASC_BLANK) {
-            read_left = true;
-            break;
-        }
-        if (counter != 0) last = ch;
-        ch = code_of(line[counter++]);
-        if (!is_plain(ch)) break;
-    }
-    OUTPUT_STRING_S.len = out_len;
-    IN_LINE_CHAR_COUNTER = counter;
-    LAST_CH = last;
-    IN_LINE_CH = ch;
-    IN_LINE_CH_S.buf[0] = static_cast<char>(ch);
-    IN_LINE_CH_S.len = 1;
-    if (read_left) next_char();
-}
-
-Point label_or_variable_fast();
-
-// PARSE_CONTINUE and PARSE_GET_NEXT_CH on the fast path, the words that end
-// there included: the same tests in the same order and the same reads.
-[[gnu::flatten]] Point parse_continue_fast() {
-    for (;;) {
-        const int c = IN_LINE_CH;
-        if (c < 0) return Point::OUTPUT_LINE;
-        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) {
-            const Point next = label_or_variable_fast();
-            if (next != Point::PARSE_CONTINUE) return next;
-            continue;
-        }
-        if (c == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
-        if (c == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
-        if (c == ASC_EQUALS) EQUALS_FOUND = TRUE;
-        if (c == ASC_COLON) jump_list_ends();
-        if (!(c == ASC_BLANK && LAST_CH == ASC_BLANK)) join_or_stop(354, OUTPUT_STRING_S, OUTPUT_STRING_S, IN_LINE_CH_S);
-        next_char();
-        copy_plain_run();
-    }
-}
+Point parse_fast();
 } // namespace
 
 Point PARSE_CONTINUE() {
-    if (!literal_path) return parse_continue_fast();
+    if (!literal_path) return parse_fast();
     ST(341);
     if (IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
@@ -214,59 +141,136 @@ namespace {
     return Point::PARSE_CONTINUE;
 }
 
-// LABEL_OR_VARIABLE on the fast path: the word and the number test as the
-// routines leave them, the lookups by the index, and the common endings
-// (a keyword, a known label or variable, a number to copy) done here, so
-// that the line goes on at PARSE_CONTINUE. Any other ending is handed to
-// its point.
-[[gnu::flatten]] Point label_or_variable_fast() {
-    ++VLSTRING_COUNT;
-    NUMBER_LAST_CH = LAST_CH;
-    NUMBER_START = IN_LINE_CHAR_COUNTER;
-    scan_word();
-    check_number();
-    if (IS_NUMBER == TRUE) {
-        // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
-        if (DEF_CONSTANT == TRUE && CONSTANT_INDEX != 0 && EQUALS_FOUND == TRUE) return Point::HAVE_NUMBER;
-        join_or_stop(438, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S); // ADD_NUMBER
-        return Point::PARSE_CONTINUE;
-    }
-    const LookupWord word(VLSTRING_S);
-    if (indexed_find(word.row_in(Table::KEYWORDS), KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
-                     KEYWORD_TABLE_COUNT)) {
-        // HAVE_KEYWORD
-        jump_keyword(VLSTRING_S);
-        if (DATA_LINE != TRUE) {
-            if (VLSTRING_S == "REM") return Point::HAVE_REM;
-            if (VLSTRING_S == "LET") return Point::HAVE_LET;
-            if (VLSTRING_S == "DATA") DATA_LINE = TRUE;
-            if (VLSTRING_S == "CONSTANT") return Point::PARSE_CONTINUE;
+// PARSE_CONTINUE on the fast path: the rest of the line, its words (the
+// lookups by the index) and its quoted strings, in one loop with the
+// character state in a cursor and the output line's length in a local. The
+// same tests in the same order and the same reads as the points of the
+// literal path; the rare endings (REM, LET, a new name, a constant's number,
+// a "&" literal, the end of the line) store the state and go on at their
+// point. An append that would pass the limit is handed to join_or_stop with
+// the state stored: it reports the overflow and stops the run.
+Point parse_fast() {
+    Cursor c = load_cursor();
+    StrVal& out = OUTPUT_STRING_S;
+    int n = out.len;
+    const auto store = [&] {
+        store_cursor(c);
+        out.len = n;
+    };
+    const auto append = [&](int stmt, const StrVal& text) __attribute__((always_inline)) {
+        if (n + text.len > STRING_LIMIT) [[unlikely]] {
+            store();
+            join_or_stop_slow(stmt, out, out, text);
         }
-        join_or_stop(406, OUTPUT_STRING_S, OUTPUT_STRING_S, VLSTRING_S); // HAVE_DATA_LINE
-        return Point::PARSE_CONTINUE;
-    }
-    if (indexed_find(word.row_in(Table::LABELS), LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
-        // HAVE_LINE_LABEL
-        join_or_stop(423, OUTPUT_STRING_S, OUTPUT_STRING_S, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
-        xref_label_used(LINE_LABEL_COUNTER);
-        return Point::PARSE_CONTINUE;
-    }
-    if (indexed_find(word.row_in(Table::VARIABLES), VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
-                     VARIABLE_NAMES_COUNT)) {
-        // HAVE_VARIABLE
-        if (DEF_CONSTANT != TRUE) {
-            join_or_stop(444, OUTPUT_STRING_S, OUTPUT_STRING_S, replacement(VARIABLE_NAMES_COUNTER));
-            variable_written(VARIABLE_NAMES_COUNTER);
-            xref_name_used(VARIABLE_NAMES_COUNTER);
+        copy_text(out.buf + n, text.buf, text.len);
+        n += text.len;
+    };
+    // A character of its own on the output line (statement 354).
+    const auto append_char = [&](int ch) __attribute__((always_inline)) {
+        if (n == STRING_LIMIT) [[unlikely]] {
+            store();
+            join_or_stop_slow(354, out, out, IN_LINE_CH_S);
         }
-        return Point::PARSE_CONTINUE;
+        out.buf[n++] = static_cast<char>(ch);
+    };
+    for (;;) {
+        const int ch = c.ch;
+        if (ch == ASC_BLANK) {
+            // The most common character: copied unless it is a second blank;
+            // the blanks of the line that follow it are dropped, passed over at once.
+            if (c.last != ASC_BLANK) append_char(ch);
+            int p = c.pos; // line[p] is the next character
+            while (p < c.length && c.line[p] == ' ') ++p;
+            if (p != c.pos) {
+                c.pos = p;
+                c.last = ASC_BLANK;
+            }
+            advance(c);
+            continue;
+        }
+        if (ch < 0) {
+            store();
+            return Point::OUTPUT_LINE;
+        }
+        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
+            // LABEL_OR_VARIABLE
+            ++VLSTRING_COUNT;
+            NUMBER_LAST_CH = c.last;
+            NUMBER_START = c.pos;
+            if (take_word(c)) {
+                // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
+                if (DEF_CONSTANT == TRUE && CONSTANT_INDEX != 0 && EQUALS_FOUND == TRUE) {
+                    store();
+                    return Point::HAVE_NUMBER;
+                }
+                append(438, VLSTRING_S); // ADD_NUMBER
+                continue;
+            }
+            const LookupWord word(VLSTRING_S);
+            if (indexed_find(word.row_in(Table::KEYWORDS), KEYWORD_TABLE_COUNTER, KEYWORD_TABLE_START,
+                             KEYWORD_TABLE_COUNT)) {
+                // HAVE_KEYWORD
+                jump_keyword(VLSTRING_S);
+                if (DATA_LINE != TRUE) {
+                    if (VLSTRING_S == "REM") {
+                        store();
+                        return Point::HAVE_REM;
+                    }
+                    if (VLSTRING_S == "LET") {
+                        store();
+                        return Point::HAVE_LET;
+                    }
+                    if (VLSTRING_S == "DATA") DATA_LINE = TRUE;
+                    if (VLSTRING_S == "CONSTANT") continue;
+                }
+                append(406, VLSTRING_S); // HAVE_DATA_LINE
+                continue;
+            }
+            if (indexed_find(word.row_in(Table::LABELS), LINE_LABEL_COUNTER, LINE_LABEL_START, LINE_LABEL_COUNT)) {
+                // HAVE_LINE_LABEL
+                append(423, LINE_LABELS_S[LINE_LABEL_COUNTER].cell[LINE_LABELS_NUMBER]);
+                xref_label_used(LINE_LABEL_COUNTER);
+                continue;
+            }
+            if (indexed_find(word.row_in(Table::VARIABLES), VARIABLE_NAMES_COUNTER, VARIABLE_NAMES_START,
+                             VARIABLE_NAMES_COUNT)) {
+                // HAVE_VARIABLE
+                if (DEF_CONSTANT != TRUE) {
+                    append(444, replacement(VARIABLE_NAMES_COUNTER));
+                    variable_written(VARIABLE_NAMES_COUNTER);
+                    xref_name_used(VARIABLE_NAMES_COUNTER);
+                }
+                continue;
+            }
+            store();
+            return enter_name();
+        }
+        if (ch == ASC_DOUBLE_QUOTE) {
+            // HAVE_QUOTED_STRING, and ADD_QUOTED unless it is a constant's value
+            store();
+            jump_list_ends();
+            qstring();
+            c = load_cursor();
+            if (DEF_CONSTANT == TRUE && CONSTANT_INDEX != 0 && EQUALS_FOUND == TRUE)
+                let_or_stop(452, replacement(CONSTANT_INDEX), QSTRING_S);
+            else
+                append(457, QSTRING_S);
+            continue;
+        }
+        if (ch == ASC_AMPERSAND) {
+            store();
+            return Point::HEX_OR_OCTAL;
+        }
+        // Any other character is copied; then the next is read.
+        if (ch == ASC_EQUALS) EQUALS_FOUND = TRUE;
+        if (ch == ASC_COLON) jump_list_ends();
+        append_char(ch);
+        advance(c);
     }
-    return enter_name();
 }
 } // namespace
 
 Point LABEL_OR_VARIABLE() {
-    if (!literal_path) return label_or_variable_fast();
     ST(359);
     ++VLSTRING_COUNT;
     NUMBER_LAST_CH = LAST_CH;
