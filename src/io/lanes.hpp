@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vpx {
 
@@ -21,15 +24,19 @@ inline Lanes in_range(Lanes b, std::uint8_t lo, std::uint8_t n) {
     return reinterpret_cast<Lanes>(static_cast<Lanes>(b - lo) < n);
 }
 inline Lanes equal(Lanes b, std::uint8_t value) { return reinterpret_cast<Lanes>(b == value); }
-// The first lane that passes the test, 16 when none does.
-inline int first_passed(Lanes test) {
-    std::uint64_t half[2];
-    std::memcpy(half, &test, sizeof half);
-    if (half[0] != 0) return std::countr_zero(half[0]) / 8;
-    if (half[1] != 0) return 8 + std::countr_zero(half[1]) / 8;
-    return 16;
+// One bit a lane, lane 0 lowest: set where the lane passes the test.
+inline unsigned lane_bits(Lanes test) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(test)));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k) bits |= (test[k] & 1u) << k;
+    return bits;
+#endif
 }
+// The first lane that passes the test, 16 when none does.
+inline int first_passed(Lanes test) { return std::countr_zero(lane_bits(test) | 0x10000u); }
 // The first lane that fails the test, 16 when none does.
-inline int first_failed(Lanes test) { return first_passed(~test); }
+inline int first_failed(Lanes test) { return std::countr_zero(~lane_bits(test)); }
 
 } // namespace vpx

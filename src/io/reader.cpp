@@ -15,8 +15,7 @@ long input_length = 0;
 
 namespace {
 constexpr std::size_t BUFFER_SIZE = 1 << 16;
-// Sixteen bytes of slack, so that the line end search reads whole lanes.
-char buffer[BUFFER_SIZE + 16];
+alignas(64) char buffer[BUFFER_SIZE];
 std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
@@ -30,15 +29,36 @@ std::size_t memory_pos = 0;
 // opens the next bytes belongs to that line end.
 bool after_cr = false;
 
+// Where the line ends and the NULs lie: a bit for each byte of a window of
+// 64 bytes of the buffer (at a multiple of 64, so that it never reads past
+// the buffer), set for an LF, a CR or a NUL. Lines are short, so most
+// windows serve more than one line.
+constexpr std::size_t NO_WINDOW = ~std::size_t{0};
+std::size_t window_at = NO_WINDOW;
+std::uint64_t window_bits = 0;
+
+std::uint64_t stops_in_window(const char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Lanes b = load_lanes(p + 16 * k);
+        bits |= std::uint64_t{lane_bits(equal(b, '\n') | equal(b, '\r') | equal(b, '\0'))} << (16 * k);
+    }
+    return bits;
+}
+
 // The first position from pos on that holds an LF, a CR or a NUL (a line
-// end or the end of a line's text), buffer_end when none does: sixteen
-// bytes at a time, over the slack past the buffer's bytes.
+// end or the end of a line's text), buffer_end when none does.
 std::size_t next_stop(std::size_t pos) {
-    for (;; pos += 16) {
+    for (;;) {
         if (pos >= buffer_end) return buffer_end;
-        const Lanes b = load_lanes(buffer + pos);
-        const int k = first_passed(equal(b, '\n') | equal(b, '\r') | equal(b, '\0'));
-        if (k < 16) return std::min(pos + static_cast<std::size_t>(k), buffer_end);
+        const std::size_t base = pos & ~std::size_t{63};
+        if (base != window_at) {
+            window_at = base;
+            window_bits = stops_in_window(buffer + base);
+        }
+        const std::uint64_t bits = window_bits >> (pos - base);
+        if (bits != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(bits)), buffer_end);
+        pos = base + 64;
     }
 }
 
@@ -81,6 +101,7 @@ std::size_t next_bytes() {
 }
 
 bool refill() {
+    window_at = NO_WINDOW;
     buffer_pos = 0;
     buffer_end = next_bytes();
     return buffer_end != 0;
@@ -107,6 +128,7 @@ void reader_attach(int fd) {
     memory_size = memory_pos = 0;
     buffer_pos = buffer_end = 0;
     after_cr = false;
+    window_at = NO_WINDOW;
 }
 
 void reader_attach_memory(const char* data, std::size_t size) {
