@@ -10,7 +10,7 @@
 
 namespace vpx {
 
-// character state (scan/char_reader.cpp)
+// the character state (scan/char_reader.cpp) and the word (scan/words.cpp)
 extern int IN_LINE_CHAR_COUNTER;
 extern int IN_LINE_CH;
 extern StrVal IN_LINE_CH_S;
