@@ -26,8 +26,6 @@ const CharTable chrs_S; // entry 0 is the empty value
 StrVal temp_S;
 StrVal LNR__S;
 
-bool operator==(const StrVal& a, const StrVal& b) { return a.view() == b.view(); }
-bool operator==(const StrVal& a, std::string_view b) { return a.view() == b; }
 
 StrVal literal(std::string_view text) {
     StrVal v;

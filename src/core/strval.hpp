@@ -14,7 +14,7 @@ namespace vpx {
 
 inline constexpr int STRING_LIMIT = 256;
 // join may stand 258 characters before it stops; the scanners read and write
-// eight bytes at a time from any position below the limit, and short texts
+// sixteen bytes at a time from any position below the limit, and short texts
 // are copied sixteen bytes at a time.
 inline constexpr int STRING_CAPACITY = STRING_LIMIT + 16;
 
@@ -27,8 +27,8 @@ struct StrVal {
     void clear() { len = 0; }
 };
 
-bool operator==(const StrVal& a, const StrVal& b);
-bool operator==(const StrVal& a, std::string_view b);
+inline bool operator==(const StrVal& a, const StrVal& b) { return a.view() == b.view(); }
+inline bool operator==(const StrVal& a, std::string_view b) { return a.view() == b; }
 
 // A fixed text handed to let/join as an operand ("Pending", "REM", "-", ...).
 StrVal literal(std::string_view text);

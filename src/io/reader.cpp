@@ -5,6 +5,7 @@
 #include <string_view>
 #include "platform/platform.hpp"
 
+#include "io/lanes.hpp"
 #include "io/read_write.hpp"
 #include "io/reader.hpp"
 
@@ -15,7 +16,7 @@ long input_length = 0;
 
 namespace {
 constexpr std::size_t BUFFER_SIZE = 1 << 16;
-char buffer[BUFFER_SIZE];
+alignas(64) char buffer[BUFFER_SIZE];
 std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
@@ -29,32 +30,48 @@ std::size_t memory_pos = 0;
 // opens the next bytes belongs to that line end.
 bool after_cr = false;
 
-// Where the next byte of one value lies in the buffer, at or after a
-// position: found once for all the lines that lie before it, since most
-// sources hold no NUL, and a file holds CR or LF at every line end but
-// often not the other one.
-struct NextByte {
-    char byte;
-    std::size_t at = 0;   // its position, buffer_end when there is none
-    std::size_t from = 0; // where the search began
-    bool known = false;
-    std::size_t find(std::size_t pos) {
-        if (!known || pos < from || at < pos) {
-            const void* p = std::memchr(buffer + pos, byte, buffer_end - pos);
-            at = p ? static_cast<std::size_t>(static_cast<const char*>(p) - buffer) : buffer_end;
-            from = pos;
-            known = true;
-        }
-        return at;
+// Where the line ends and the NULs lie: a bit for each byte of a window of
+// 64 bytes of the buffer (at a multiple of 64, so that it never reads past
+// the buffer), set for an LF, a CR or a NUL. Lines are short, so most
+// windows serve more than one line.
+constexpr std::size_t NO_WINDOW = ~std::size_t{0};
+std::size_t window_at = NO_WINDOW;
+std::uint64_t window_bits = 0;
+
+std::uint64_t stops_in_window(const char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Lanes b = load_lanes(p + 16 * k);
+        bits |= std::uint64_t{lane_bits(equal(b, '\n') | equal(b, '\r') | equal(b, '\0'))} << (16 * k);
     }
-};
-NextByte next_nul{'\0'};
-NextByte next_lf{'\n'};
-NextByte next_cr{'\r'};
+    return bits;
+}
+
+// The first position from pos on that holds an LF, a CR or a NUL (a line
+// end or the end of a line's text), buffer_end when none does.
+std::size_t next_stop(std::size_t pos) {
+    for (;;) {
+        if (pos >= buffer_end) return buffer_end;
+        const std::size_t base = pos & ~std::size_t{63};
+        if (base != window_at) {
+            window_at = base;
+            window_bits = stops_in_window(buffer + base);
+        }
+        const std::uint64_t bits = window_bits >> (pos - base);
+        if (bits != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(bits)), buffer_end);
+        pos = base + 64;
+    }
+}
 
 // The end of the line that begins at pos: its CR or LF, buffer_end when the
-// line goes on past the buffer.
-std::size_t line_end(std::size_t pos) { return std::min(next_lf.find(pos), next_cr.find(pos)); }
+// line goes on past the buffer; text_end is where its text ends in the
+// buffer (at its first NUL, else at the line's end).
+std::size_t line_end(std::size_t pos, std::size_t& text_end) {
+    std::size_t at = next_stop(pos);
+    text_end = at;
+    while (at < buffer_end && buffer[at] == '\0') at = next_stop(at + 1);
+    return at;
+}
 
 // The position after a line end at `at`: a CR directly followed by an LF
 // ends the line together with it.
@@ -83,7 +100,7 @@ std::size_t next_bytes() {
 }
 
 bool refill() {
-    next_nul.known = next_lf.known = next_cr.known = false;
+    window_at = NO_WINDOW;
     buffer_pos = 0;
     buffer_end = next_bytes();
     return buffer_end != 0;
@@ -110,7 +127,7 @@ void reader_attach(int fd) {
     memory_size = memory_pos = 0;
     buffer_pos = buffer_end = 0;
     after_cr = false;
-    next_nul.known = next_lf.known = next_cr.known = false;
+    window_at = NO_WINDOW;
 }
 
 void reader_attach_memory(const char* data, std::size_t size) {
@@ -127,12 +144,12 @@ void input(char* line_text, int& line_length) {
     bool cut = false;     // a NUL byte has ended the text
     bool took = false;    // at least one byte was taken
     while (at_next_line()) {
-        const std::size_t end = line_end(buffer_pos);
+        std::size_t nul;
+        const std::size_t end = line_end(buffer_pos, nul);
         const std::size_t n = end - buffer_pos;
         if (n > 0) {
             took = true;
             if (!cut) {
-                const std::size_t nul = std::min(next_nul.find(buffer_pos), end);
                 const std::size_t k = nul - buffer_pos;
                 const long room = LINE_LIMIT - line_length;
                 const std::size_t copy = static_cast<long>(k) < room ? k : static_cast<std::size_t>(room);
@@ -158,9 +175,9 @@ void input(char* line_text, int& line_length) {
 
 bool peek_line(LinePeek& peek) {
     if (!at_next_line()) return false;
-    const std::size_t end = line_end(buffer_pos);
+    std::size_t nul;
+    const std::size_t end = line_end(buffer_pos, nul);
     if (end == buffer_end) return false; // the line goes on past the buffer
-    const std::size_t nul = std::min(next_nul.find(buffer_pos), end);
     const long text = static_cast<long>(nul - buffer_pos);
     peek.text_length = text;
     peek.first = text > 0 ? buffer[buffer_pos] : '\0';
@@ -193,16 +210,26 @@ bool control_line_at(const char* p, std::size_t avail, bool last) {
 } // namespace
 
 bool may_hold_control_line(const char* bytes, std::size_t size, char before, bool last) {
-    const char* const end = bytes + size;
     if ((before == '\n' || before == '\r') && control_line_at(bytes, size, last)) return true;
-    for (const char ends : {'\n', '\r'}) {
-        for (const char* p = bytes; p < end;) {
-            const void* at = std::memchr(p, ends, static_cast<std::size_t>(end - p));
-            if (at == nullptr) break;
-            p = static_cast<const char*>(at) + 1;
-            if (control_line_at(p, static_cast<std::size_t>(end - p), last)) return true;
-        }
+    // A line after the line end at i.
+    const auto after = [&](std::size_t i) {
+        return (bytes[i] == '\n' || bytes[i] == '\r') && control_line_at(bytes + i + 1, size - i - 1, last);
+    };
+    std::size_t i = 0;
+    // Sixteen bytes at a time, passed over when none of them is a line end
+    // followed by the first letter of a control word; the others, and the
+    // last bytes, one at a time.
+    for (; i + 17 <= size; i += 16) {
+        const Lanes ends = load_lanes(bytes + i);
+        const Lanes next = load_lanes(bytes + i + 1);
+        const Lanes line_end = equal(ends, '\n') | equal(ends, '\r');
+        const Lanes word_start = equal(next, 't') | equal(next, 'l') | equal(next, 'd') | equal(next, 'e');
+        if (first_passed(line_end & word_start) == 16) continue;
+        for (std::size_t k = i; k < i + 16; ++k)
+            if (after(k)) return true;
     }
+    for (; i < size; ++i)
+        if (after(i)) return true;
     return false;
 }
 

@@ -30,16 +30,30 @@ void qstring() {
 
 more_qstring:
     if (!trace.literal_path) {
-        // The copy loop of statements 143-153 as straight code.
+        // The copy loop of statements 143-153 as straight code, the
+        // character state in a cursor.
+        Cursor c = load_cursor();
         for (;;) {
-            next_char();
-            const int c = scan.IN_LINE_CH;
-            if (c <= 0) goto bad_qstring;
-            join_or_stop(146, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
-            if (c == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
-            if (scan.QSTRING_SKIP_VARIABLE != 1 && (c == 'X' || c == 'x')) goto get_qstring_variable;
-            if (c == ASC_DOUBLE_QUOTE) {
-                next_char();
+            advance(c);
+            const int ch = c.ch;
+            if (ch <= 0) {
+                store_cursor(c);
+                goto bad_qstring;
+            }
+            if (scan.QSTRING_S.len < STRING_LIMIT) [[likely]] {
+                scan.QSTRING_S.buf[scan.QSTRING_S.len++] = static_cast<char>(ch);
+            } else {
+                store_cursor(c); // the overflow's report shows IN_LINE_CH$
+                join_or_stop(146, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
+            }
+            if (ch == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
+            if (scan.QSTRING_SKIP_VARIABLE != 1 && (ch == 'X' || ch == 'x')) {
+                store_cursor(c);
+                goto get_qstring_variable;
+            }
+            if (ch == ASC_DOUBLE_QUOTE) {
+                advance(c);
+                store_cursor(c);
                 return;
             }
         }

@@ -79,84 +79,11 @@ Point PARSE_LINE() {
 }
 
 namespace {
-// The characters PARSE_CONTINUE copies (or drops, for a second blank): all
-// from the blank up but those that begin a word, a string or a literal.
-struct PlainChars {
-    bool plain[128] = {};
-    constexpr PlainChars() {
-        for (int c = ASC_BLANK; c < 128; ++c)
-            plain[c] = !(is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE || c == ASC_DOUBLE_QUOTE ||
-                         c == ASC_AMPERSAND);
-    }
-};
-constexpr PlainChars PLAIN_CHARS;
-inline bool is_plain(int c) { return c >= 0 && c < 128 && PLAIN_CHARS.plain[c]; }
-
-// The run of plain characters from the current one on, each copied and the
-// next one read, with the state held in locals. A read of a character below
-// the blank or past the end of the line, and an append that would pass the
-// limit, are left to the general steps: the state is stored back first.
-void copy_plain_run() {
-    int ch = scan.IN_LINE_CH;
-    if (!is_plain(ch)) return;
-    const char* text = line.IN_LINE_S.buf; // position p is text[p - 1]
-    const int length = run.I_LINE_LENGTH;
-    char* out = line.OUTPUT_STRING_S.buf;
-    int out_len = line.OUTPUT_STRING_S.len;
-    int counter = scan.IN_LINE_CHAR_COUNTER;
-    int last = scan.LAST_CH;
-    bool read_left = false;
-    const bool in_jump_list = translation.jump_list_open;
-    for (;;) {
-        if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
-        if (in_jump_list && ch == ASC_COLON) jump_list_ends();
-        if (!(ch == ASC_BLANK && last == ASC_BLANK)) {
-            if (out_len == STRING_LIMIT) break; // the general step reports the overflow
-            out[out_len++] = static_cast<char>(ch);
-        }
-        if (counter >= length || code_of(text[counter]) < ASC_BLANK) {
-            read_left = true;
-            break;
-        }
-        if (counter != 0) last = ch;
-        ch = code_of(text[counter++]);
-        if (!is_plain(ch)) break;
-    }
-    line.OUTPUT_STRING_S.len = out_len;
-    scan.IN_LINE_CHAR_COUNTER = counter;
-    scan.LAST_CH = last;
-    scan.IN_LINE_CH = ch;
-    scan.IN_LINE_CH_S.buf[0] = static_cast<char>(ch);
-    scan.IN_LINE_CH_S.len = 1;
-    if (read_left) next_char();
-}
-
-Point label_or_variable_fast();
-
-// PARSE_CONTINUE and PARSE_GET_NEXT_CH on the fast path, the words that end
-// there included: the same tests in the same order and the same reads.
-[[gnu::flatten]] Point parse_continue_fast() {
-    for (;;) {
-        const int c = scan.IN_LINE_CH;
-        if (c < 0) return Point::OUTPUT_LINE;
-        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) {
-            const Point next = label_or_variable_fast();
-            if (next != Point::PARSE_CONTINUE) return next;
-            continue;
-        }
-        if (c == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
-        if (c == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
-        if (c == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
-        if (c == ASC_COLON) jump_list_ends();
-        if (!(c == ASC_BLANK && scan.LAST_CH == ASC_BLANK)) join_or_stop(354, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
-        next_char();
-        copy_plain_run();
-    }
-}
+Point parse_fast();
 } // namespace
 
 Point PARSE_CONTINUE() {
-    if (!trace.literal_path) return parse_continue_fast();
+    if (!trace.literal_path) return parse_fast();
     ST(341);
     if (scan.IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
@@ -210,59 +137,136 @@ namespace {
     return Point::PARSE_CONTINUE;
 }
 
-// LABEL_OR_VARIABLE on the fast path: the word and the number test as the
-// routines leave them, the lookups by the index, and the common endings
-// (a keyword, a known label or variable, a number to copy) done here, so
-// that the line goes on at PARSE_CONTINUE. Any other ending is handed to
-// its point.
-[[gnu::flatten]] Point label_or_variable_fast() {
-    ++line.VLSTRING_COUNT;
-    translation.NUMBER_LAST_CH = scan.LAST_CH;
-    translation.NUMBER_START = scan.IN_LINE_CHAR_COUNTER;
-    scan_word();
-    check_number();
-    if (scan.IS_NUMBER == TRUE) {
-        // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
-        if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) return Point::HAVE_NUMBER;
-        join_or_stop(438, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S); // ADD_NUMBER
-        return Point::PARSE_CONTINUE;
-    }
-    const LookupWord word(scan.VLSTRING_S);
-    if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
-                     tables.KEYWORD_TABLE_COUNT)) {
-        // HAVE_KEYWORD
-        jump_keyword(scan.VLSTRING_S);
-        if (line.DATA_LINE != TRUE) {
-            if (scan.VLSTRING_S == "REM") return Point::HAVE_REM;
-            if (scan.VLSTRING_S == "LET") return Point::HAVE_LET;
-            if (scan.VLSTRING_S == "DATA") line.DATA_LINE = TRUE;
-            if (scan.VLSTRING_S == "CONSTANT") return Point::PARSE_CONTINUE;
+// PARSE_CONTINUE on the fast path: the rest of the line, its words (the
+// lookups by the index) and its quoted strings, in one loop with the
+// character state in a cursor and the output line's length in a local. The
+// same tests in the same order and the same reads as the points of the
+// literal path; the rare endings (REM, LET, a new name, a constant's number,
+// a "&" literal, the end of the line) store the state and go on at their
+// point. An append that would pass the limit is handed to join_or_stop with
+// the state stored: it reports the overflow and stops the run.
+Point parse_fast() {
+    Cursor c = load_cursor();
+    StrVal& out = line.OUTPUT_STRING_S;
+    int n = out.len;
+    const auto store = [&] {
+        store_cursor(c);
+        out.len = n;
+    };
+    const auto append = [&](int stmt, const StrVal& text) __attribute__((always_inline)) {
+        if (n + text.len > STRING_LIMIT) [[unlikely]] {
+            store();
+            join_or_stop_slow(stmt, out, out, text);
         }
-        join_or_stop(406, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S); // HAVE_DATA_LINE
-        return Point::PARSE_CONTINUE;
-    }
-    if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
-        // HAVE_LINE_LABEL
-        join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-        xref_label_used(tables.LINE_LABEL_COUNTER);
-        return Point::PARSE_CONTINUE;
-    }
-    if (indexed_find(word.row_in(Table::VARIABLES), tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
-                     tables.VARIABLE_NAMES_COUNT)) {
-        // HAVE_VARIABLE
-        if (line.DEF_CONSTANT != TRUE) {
-            join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
-            variable_written(tables.VARIABLE_NAMES_COUNTER);
-            xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+        copy_text(out.buf + n, text.buf, text.len);
+        n += text.len;
+    };
+    // A character of its own on the output line (statement 354).
+    const auto append_char = [&](int ch) __attribute__((always_inline)) {
+        if (n == STRING_LIMIT) [[unlikely]] {
+            store();
+            join_or_stop_slow(354, out, out, scan.IN_LINE_CH_S);
         }
-        return Point::PARSE_CONTINUE;
+        out.buf[n++] = static_cast<char>(ch);
+    };
+    for (;;) {
+        const int ch = c.ch;
+        if (ch == ASC_BLANK) {
+            // The most common character: copied unless it is a second blank;
+            // the blanks of the line that follow it are dropped, passed over at once.
+            if (c.last != ASC_BLANK) append_char(ch);
+            int p = c.pos; // line[p] is the next character
+            while (p < c.length && c.line[p] == ' ') ++p;
+            if (p != c.pos) {
+                c.pos = p;
+                c.last = ASC_BLANK;
+            }
+            advance(c);
+            continue;
+        }
+        if (ch < 0) {
+            store();
+            return Point::OUTPUT_LINE;
+        }
+        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
+            // LABEL_OR_VARIABLE
+            ++line.VLSTRING_COUNT;
+            translation.NUMBER_LAST_CH = c.last;
+            translation.NUMBER_START = c.pos;
+            if (take_word(c)) {
+                // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
+                if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
+                    store();
+                    return Point::HAVE_NUMBER;
+                }
+                append(438, scan.VLSTRING_S); // ADD_NUMBER
+                continue;
+            }
+            const LookupWord word(scan.VLSTRING_S);
+            if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
+                             tables.KEYWORD_TABLE_COUNT)) {
+                // HAVE_KEYWORD
+                jump_keyword(scan.VLSTRING_S);
+                if (line.DATA_LINE != TRUE) {
+                    if (scan.VLSTRING_S == "REM") {
+                        store();
+                        return Point::HAVE_REM;
+                    }
+                    if (scan.VLSTRING_S == "LET") {
+                        store();
+                        return Point::HAVE_LET;
+                    }
+                    if (scan.VLSTRING_S == "DATA") line.DATA_LINE = TRUE;
+                    if (scan.VLSTRING_S == "CONSTANT") continue;
+                }
+                append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
+                continue;
+            }
+            if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
+                // HAVE_LINE_LABEL
+                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                xref_label_used(tables.LINE_LABEL_COUNTER);
+                continue;
+            }
+            if (indexed_find(word.row_in(Table::VARIABLES), tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
+                             tables.VARIABLE_NAMES_COUNT)) {
+                // HAVE_VARIABLE
+                if (line.DEF_CONSTANT != TRUE) {
+                    append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
+                    variable_written(tables.VARIABLE_NAMES_COUNTER);
+                    xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+                }
+                continue;
+            }
+            store();
+            return enter_name();
+        }
+        if (ch == ASC_DOUBLE_QUOTE) {
+            // HAVE_QUOTED_STRING, and ADD_QUOTED unless it is a constant's value
+            store();
+            jump_list_ends();
+            qstring();
+            c = load_cursor();
+            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE)
+                let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
+            else
+                append(457, scan.QSTRING_S);
+            continue;
+        }
+        if (ch == ASC_AMPERSAND) {
+            store();
+            return Point::HEX_OR_OCTAL;
+        }
+        // Any other character is copied; then the next is read.
+        if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
+        if (ch == ASC_COLON) jump_list_ends();
+        append_char(ch);
+        advance(c);
     }
-    return enter_name();
 }
 } // namespace
 
 Point LABEL_OR_VARIABLE() {
-    if (!trace.literal_path) return label_or_variable_fast();
     ST(359);
     ++line.VLSTRING_COUNT;
     translation.NUMBER_LAST_CH = scan.LAST_CH;

@@ -28,6 +28,8 @@ KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "static
 IDENT = r"[A-Za-z_]\w*"
 CALL = re.compile(r"(?<![\w.])(?<!->)(" + IDENT + r")\s*\(")
 DEFINITION = re.compile(r"(?<![\w.>:])(" + IDENT + r")\s*\(([^()]*)\)\s*(?:const\s*)?(?:noexcept\s*)?\{")
+# A lambda given a name: `auto append = [&](int stmt, ...) {`, taken as a function.
+LAMBDA = re.compile(r"\bauto\s+(" + IDENT + r")\s*=\s*\[[^\]]*\]\s*\(([^()]*)\)[^{;]*\{")
 INT_PARAM = re.compile(r"^(?:const\s+)?int\s+(" + IDENT + r")$")
 FORWARD = re.compile(r"^(" + IDENT + r")(?:\s*\+\s*(\d+))?$")
 ST_LOOP = re.compile(
@@ -107,7 +109,7 @@ class Source:
         self.text = strip(self.raw)
         # Function bodies: name, its int parameters by position, the span.
         self.functions = []
-        for m in DEFINITION.finditer(self.text):
+        for m in list(DEFINITION.finditer(self.text)) + list(LAMBDA.finditer(self.text)):
             if m.group(1) in KEYWORDS:
                 continue
             params = {}

@@ -1,0 +1,100 @@
+// The character state of the fast path held in locals, and the scanners'
+// work on it: straight code loads the state once, moves it along the line
+// and stores it back before any step that reads the globals.
+#pragma once
+
+#include "core/chars.hpp"
+#include "core/run.hpp"
+#include "core/strval.hpp"
+#include "io/lanes.hpp"
+#include "scan/state.hpp"
+
+namespace vpx {
+
+
+struct Cursor {
+    const char* line; // position p is line[p - 1]
+    int length;       // I_LINE_LENGTH
+    int pos;          // IN_LINE_CHAR_COUNTER
+    int ch;           // IN_LINE_CH
+    int last;         // LAST_CH
+};
+inline Cursor load_cursor() {
+    return {line.IN_LINE_S.buf, run.I_LINE_LENGTH, scan.IN_LINE_CHAR_COUNTER, scan.IN_LINE_CH, scan.LAST_CH};
+}
+// IN_LINE_CH$ too: the character read, or the tilde past the end of the line.
+inline void store_cursor(const Cursor& c) {
+    scan.IN_LINE_CHAR_COUNTER = c.pos;
+    scan.IN_LINE_CH = c.ch;
+    scan.LAST_CH = c.last;
+    scan.IN_LINE_CH_S.len = 1;
+    scan.IN_LINE_CH_S.buf[0] = c.pos > c.length ? '~' : static_cast<char>(c.ch);
+}
+
+// What GET_IN_LINE_CHAR does with a code below 32 (or from 128 up) at
+// position pos: a TAB becomes a blank, any other code is reported and kept.
+[[gnu::cold, gnu::noinline]] int below_blank(int code, int pos);
+
+// GET_IN_LINE_CHAR's work: one step to the right.
+inline void advance(Cursor& c) {
+    if (++c.pos > c.length) {
+        c.ch = -1;
+        return;
+    }
+    if (c.pos != 1) c.last = c.ch; // the first character keeps the tilde stored when it was read
+    const int code = code_of(c.line[c.pos - 1]);
+    c.ch = code < ASC_BLANK ? below_blank(code, c.pos) : code;
+}
+
+// A character's code as it stood current while GET_VLSTRING took it: a
+// lower-case letter after the first had been turned to upper case.
+inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
+
+// GET_VLSTRING's work: the word at the cursor into VLSTRING_S, its
+// characters taken sixteen at a time (upper case stored for all of them, the
+// word's end at the first character that is none of letters, digits, "_" and
+// "~"); then the read that ends the word, and the one after a "$", which the
+// word keeps. True when CHECK_IF_NUMBER would find the word a number: every
+// character a digit or an "E".
+inline bool take_word(Cursor& c) {
+    const char* const text = c.line;
+    const int length = c.length;
+    const int first = c.pos;
+    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
+    char* const word = scan.VLSTRING_S.buf;
+    const int head = taken_code(c.ch);
+    word[0] = static_cast<char>(head);
+    int taken = 1;
+    bool number = is_digit(head) || head == 'E';
+
+    int last = first; // the last word character taken
+    while (last < length) {
+        const Lanes b = load_lanes(text + last);
+        const Lanes folded = b | 0x20; // a letter in lower case
+        const Lanes digit = in_range(b, '0', 10);
+        int n = first_failed(in_range(folded, 'a', 26) | digit | equal(b, '_') | equal(b, '~'));
+        if (n > length - last) n = length - last;
+        const Lanes upper = b - (in_range(b, 'a', 26) & 0x20);
+        std::memcpy(word + taken, &upper, sizeof upper);
+        number = number && first_failed(digit | equal(folded, 'e')) >= n;
+        taken += n;
+        last += n;
+        if (n < 16) break;
+    }
+    if (last > first) {
+        // As the reads of those characters leave it: each read kept the code
+        // before it, as it was current.
+        c.last = last - 1 > first ? taken_code(code_of(text[last - 2])) : c.ch;
+        c.pos = last;
+        c.ch = taken_code(code_of(text[last - 1]));
+    }
+    scan.VLSTRING_S.len = taken;
+    advance(c); // the read that ends the word: a call from inside GET_VLSTRING
+    if (c.ch != ASC_DOLLAR) return number;
+    join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, chr_S(ASC_DOLLAR));
+    c.last = ASC_DOLLAR;
+    advance(c);
+    return false;
+}
+
+} // namespace vpx

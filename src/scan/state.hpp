@@ -1,0 +1,33 @@
+// The scanners' state: the character, the word, the number test, the quoted string.
+#pragma once
+
+#include "core/chars.hpp"
+#include "core/strval.hpp"
+
+namespace vpx {
+
+// The scanners' state (the naming rule is in core/run.hpp).
+struct ScanState {
+    // characters
+    int IN_LINE_CHAR_COUNTER = 0;
+    int IN_LINE_CH = 0;
+    StrVal IN_LINE_CH_S;
+    int LAST_CH = ASC_TILDE;
+    // words and numbers
+    StrVal VLSTRING_S;
+    int IS_NUMBER = 0;
+    int NUMBER_LENGTH = 0;
+    int NUMBER_COUNTER = 0;
+    StrVal NUMBER_CH_S;
+    int NUMBER_CH = 0;
+    // quoted strings
+    StrVal QSTRING_S;
+    int QSTRING_SKIP_VARIABLE = 0;
+    int QSTRING_CHAR_COUNTER_SAVE = 0;
+    StrVal QSTRING_LAST_CHAR_SAVE_S;
+    int QSTRING_LENGTH = 0;
+    int QSTRING_CONSTANT_LENGTH = 0;
+};
+extern ScanState scan;
+
+} // namespace vpx
