@@ -1,15 +1,14 @@
 // Source scanning: the character reader, words and numbers, quoted strings.
 #pragma once
 
-#include "trace/routine.hpp"
 #include "core/chars.hpp"
 #include "core/strval.hpp"
 #include "scan/cursor.hpp"
 #include "scan/state.hpp"
+#include "trace/routine.hpp"
 #include "trace/trace.hpp"
 
 namespace vpx {
-
 
 // Called routines; each returns through the routine frame stack.
 void GET_IN_LINE_CHAR();
