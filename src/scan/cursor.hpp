@@ -46,6 +46,20 @@ inline void advance(Cursor& c) {
     c.ch = code < ASC_BLANK ? below_blank(code, c.pos) : code;
 }
 
+// advance for a cursor inside the line (pos from 1 to the length): the
+// line's text is followed by a NUL (NEXT_LINE puts it there), so that one
+// test tells both the end of the line and a code below 32.
+inline void step(Cursor& c) {
+    const int code = code_of(c.line[c.pos]);
+    if (code < ASC_BLANK) [[unlikely]] {
+        advance(c);
+        return;
+    }
+    ++c.pos;
+    c.last = c.ch;
+    c.ch = code;
+}
+
 // A character's code as it stood current while GET_VLSTRING took it: a
 // lower-case letter after the first had been turned to upper case.
 inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
@@ -89,11 +103,11 @@ inline bool take_word(Cursor& c) {
         c.ch = taken_code(code_of(text[last - 1]));
     }
     scan.VLSTRING_S.len = taken;
-    advance(c); // the read that ends the word: a call from inside GET_VLSTRING
+    step(c); // the read that ends the word: a call from inside GET_VLSTRING
     if (c.ch != ASC_DOLLAR) return number;
     join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, chr_S(ASC_DOLLAR));
     c.last = ASC_DOLLAR;
-    advance(c);
+    step(c);
     return false;
 }
 

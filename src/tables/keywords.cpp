@@ -67,6 +67,7 @@ Point LOAD_KEYWORDS() {
         ST(530);
         let_or_stop(530, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_S);
         name_index.add(Table::KEYWORDS, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_TABLE_COUNT);
+        tables.keyword_kind[tables.KEYWORD_TABLE_COUNT] = keyword_kind_of(tables.KEYWORD_S.view());
         ST(531);
     }
     // END_OF_KEYWORDS
@@ -91,6 +92,15 @@ Point LOAD_KEYWORDS() {
         ST(542);
     }
     return Point::END_OF_ILLEGAL_2CH_VARIABLES;
+}
+
+KeywordKind keyword_kind_of(std::string_view word) {
+    if (word == "REM") return KeywordKind::REM;
+    if (word == "LET") return KeywordKind::LET;
+    if (word == "DATA") return KeywordKind::DATA;
+    if (word == "CONSTANT") return KeywordKind::CONSTANT;
+    if (word == "GOTO" || word == "GOSUB") return KeywordKind::JUMP;
+    return KeywordKind::OTHER;
 }
 
 bool is_multi_letter_keyword(std::string_view word) {

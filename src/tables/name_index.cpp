@@ -10,7 +10,7 @@ void NameIndex::clear() {
 void NameIndex::add(Table table, const StrVal& cell, int row) {
     const Key k = key(cell);
     const std::uint32_t tag = k.hash | 1;
-    for (std::uint32_t i = k.hash;; ++i) {
+    for (std::uint32_t i = first_slot(k);; ++i) {
         const std::uint32_t at = i & (SLOTS - 1);
         Slot& s = slot_[at];
         if (s.tag == 0) {

@@ -23,6 +23,13 @@ extern const char* const datav[DATAV_SIZE];
 // statement, no frame.
 bool is_multi_letter_keyword(std::string_view word);
 
+// What the fast path does with a keyword beyond copying it, told once per
+// row of the keyword table when it is loaded: REM and LET end the scan at
+// their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
+// open a jump list.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP };
+KeywordKind keyword_kind_of(std::string_view word);
+
 // A row of the label table (columns name and number) and of the variable
 // table (columns name and replacement).
 struct TableRow {
@@ -36,6 +43,7 @@ struct Tables {
     StrVal KEYWORD_S;
     StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
+    KeywordKind keyword_kind[KEYWORD_CAPACITY + 1] = {};
     StrVal ILLEGAL_2CH_VARIABLE_S;
     StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
