@@ -8,7 +8,7 @@
 
 namespace vpx {
 
-Tables tables;
+constinit Tables tables;
 
 
 void enter_row(int first, const StrVal& word) {
@@ -92,8 +92,15 @@ void new_2ch_name() {
 }
 
 void reset_tables() {
-    renew(tables);
-    name_index.clear();
+    // The process starts with the tables and the index as fresh ones are
+    // (both constinit, all zero), so the first run leaves them alone: writing them would
+    // touch every page of their 280 KB, when a small source uses a few rows.
+    static bool used = false;
+    if (used) {
+        renew(tables);
+        name_index.clear();
+    }
+    used = true;
 }
 
 } // namespace vpx
