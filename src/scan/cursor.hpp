@@ -74,15 +74,15 @@ inline bool take_word(Cursor& c) {
     const char* const text = c.line;
     const int length = c.length;
     const int first = c.pos;
-    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
+    // VLSTRING$ = IN_LINE_CH$ in upper case, then the characters after it:
+    // sixteen at a time from the first, each group in one store, so that the
+    // index's reads of the word's first and last eight bytes are served from
+    // that store.
     char* const word = scan.VLSTRING_S.buf;
-    const int head = taken_code(c.ch);
-    word[0] = static_cast<char>(head);
-    int taken = 1;
-    bool number = is_digit(head) || head == 'E';
-
-    int last = first; // the last word character taken
-    while (last < length) {
+    int taken = 0;
+    bool number = true;
+    int last = first - 1; // the last word character taken
+    for (;;) {
         const Lanes b = load_lanes(text + last);
         const Lanes folded = b | 0x20; // a letter in lower case
         const Lanes digit = in_range(b, '0', 10);
@@ -93,7 +93,7 @@ inline bool take_word(Cursor& c) {
         number = number && first_failed(digit | equal(folded, 'e')) >= n;
         taken += n;
         last += n;
-        if (n < 16) break;
+        if (n < 16 || last == length) break;
     }
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code

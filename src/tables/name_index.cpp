@@ -15,10 +15,11 @@ void NameIndex::add(Table table, const StrVal& cell, int row) {
         Slot& s = slot_[at];
         if (s.tag == 0) {
             s.head = k.head;
+            s.tail = k.tail;
             s.tag = tag;
             s.len8 = len8_of(k.len);
             data_[at] = k.data;
-        } else if (s.tag != tag || !same(at, k)) {
+        } else if (!holds(s, k, tag) || (k.len > 16 && !same_middle(at, k))) {
             continue;
         }
         std::uint8_t& at_row = s.rows.row[static_cast<int>(table)];

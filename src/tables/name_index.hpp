@@ -34,11 +34,13 @@ public:
     static Key key(const StrVal& text) {
         // A string value's buffer always holds more than eight bytes, so the
         // first and last eight are read whole and the bytes past the text masked.
+        // Without branches on the length, which words vary from one to the next.
         const int n = text.len;
-        std::uint64_t head, tail = 0;
+        std::uint64_t head, tail;
         std::memcpy(&head, text.buf, 8);
-        if (n < 8) head &= (std::uint64_t{1} << (8 * n)) - 1;
-        if (n > 8) std::memcpy(&tail, text.buf + n - 8, 8);
+        std::memcpy(&tail, text.buf + (n > 8 ? n - 8 : 0), 8);
+        head &= n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        tail = n > 8 ? tail : 0;
         // One round of multiplying: the top bits of a product depend on all
         // the bits of what was multiplied.
         const std::uint64_t h =
@@ -56,33 +58,37 @@ public:
         for (std::uint32_t i = first_slot(k);; ++i) {
             const std::uint32_t at = i & (SLOTS - 1);
             const Slot& s = slot_[at];
-            if (s.tag == 0) return nullptr;
-            if (s.tag == tag && same(at, k)) return &s.rows;
+            if (holds(s, k, tag)) [[likely]] {
+                if (k.len <= 16 || same_middle(at, k)) return &s.rows;
+            } else if (s.tag == 0) {
+                return nullptr;
+            }
         }
     }
 
 private:
     static constexpr int SLOT_BITS = 10;
     static constexpr int SLOTS = 1 << SLOT_BITS; // over twice the texts of all three tables
-    // Sixteen bytes a slot, so that the whole index stays in the first-level
-    // cache; the text itself is looked at only for a name longer than eight.
+    // 24 bytes a slot, so that the whole index stays in the first-level
+    // cache; a text of up to sixteen bytes is its first and last eight, and
+    // only a longer one has its middle looked at, where it stands.
     struct Slot {
         std::uint64_t head = 0;
+        std::uint64_t tail = 0;
         std::uint32_t tag = 0; // the hash with its lowest bit set; 0 in a free slot
         Rows rows{};
-        std::uint8_t len8 = 0; // the length modulo 256: texts are 1 to 256 long
+        std::uint8_t len8 = 0; // the length modulo 256: texts are 0 to 256 long
     };
-    static_assert(sizeof(Slot) == 16);
+    static_assert(sizeof(Slot) == 24);
     static std::uint8_t len8_of(int len) { return static_cast<std::uint8_t>(len & 0xFF); }
     static std::uint32_t first_slot(const Key& k) { return k.hash >> (32 - SLOT_BITS); }
-    // A text of up to sixteen bytes is its first and last eight.
-    bool same(std::uint32_t at, const Key& k) const {
-        const Slot& s = slot_[at];
-        if (s.head != k.head || s.len8 != len8_of(k.len)) return false;
-        if (k.len <= 8) return true;
-        std::uint64_t tail;
-        std::memcpy(&tail, data_[at] + k.len - 8, 8);
-        return tail == k.tail && (k.len <= 16 || std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 16)) == 0);
+    // Whether a slot holds the key's text, as far as its first and last
+    // eight bytes tell: one test of them all.
+    static bool holds(const Slot& s, const Key& k, std::uint32_t tag) {
+        return ((s.head ^ k.head) | (s.tail ^ k.tail) | (s.tag ^ tag) | static_cast<std::uint8_t>(s.len8 ^ len8_of(k.len))) == 0;
+    }
+    bool same_middle(std::uint32_t at, const Key& k) const {
+        return std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 16)) == 0;
     }
     Slot slot_[SLOTS];
     const char* data_[SLOTS] = {}; // where each slot's text stands
