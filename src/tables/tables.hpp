@@ -65,6 +65,9 @@ struct Tables {
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     bool constant_row[VARIABLE_CAPACITY + 1] = {};
+    // Whether the name of a row begins or ends with a digit (a warning's
+    // first test, told once when the row is entered).
+    bool digit_edge_row[VARIABLE_CAPACITY + 1] = {};
 };
 extern Tables tables;
 

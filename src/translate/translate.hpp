@@ -41,9 +41,7 @@ inline void jump_list_ends() { translation.jump_list_open = false; }
 // warnings for a jump to it and for a number run into it, when they apply.
 void variable_warnings(int row);
 inline void variable_written(int row) {
-    const StrVal& name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME];
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if ((translation.jump_list_open || digit(name.buf[0]) || digit(name.buf[name.len - 1])) && !tables.constant_row[row]) [[unlikely]]
+    if ((translation.jump_list_open || tables.digit_edge_row[row]) && !tables.constant_row[row]) [[unlikely]]
         variable_warnings(row);
 }
 
