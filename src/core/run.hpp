@@ -52,6 +52,9 @@ struct Options {
     bool output_named = false;   // an argument beginning with "-o" was given
     std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
     bool disk_named = false;     // an argument beginning with "-d" was given
+    bool strict = false;         // "-s": a warning fails the run as an error does
+    bool editor = false;         // "-e": the messages about source lines in the editors' form
+    const char* unknown_switch = nullptr; // the first argument after the source that is no switch
     int arg_count = 0;
     const char* const* arg_vector = nullptr;
 };

@@ -143,6 +143,7 @@ int disk_finish(int status, bool completed) {
     file_o().copy_to(nullptr, 0);
     const char* path = image_path();
     const char* unchanged = !completed                 ? "the run was cut short"
+                            : status == STATUS_FAILED && run.ERRORS == 0 ? "the translation has warnings, and -s is given"
                             : status == STATUS_FAILED ? "the translation has errors"
                             : status != STATUS_OK     ? "the output file was not written"
                                                       : nullptr;
@@ -180,6 +181,10 @@ int disk_finish(int status, bool completed) {
             why = -1;
         } else if ((why = replace_image(next)) != 0) {
             refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
+        } else if (options.quiet != 1) {
+            if (!console().at_line_start()) console().put('\n');
+            console().printf("%s put on %s - %d granules, %d free\n", file.c_str(), path, put.needed,
+                             put.free - put.needed);
         }
     }
     close_dir();

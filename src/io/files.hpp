@@ -40,8 +40,11 @@ void guard_image(const FileStat* image);
 // signal. The process entry calls this before anything else.
 void prepare_process();
 
-// Whether the source may hold a control line (see may_hold_control_line),
-// read once before pass 1 without moving the reader's position.
+// The whole source read once before anything is created, without moving the
+// reader's position: false (refused) when it holds a NUL byte, which no text
+// file does. It tells whether the source may hold a control line (see
+// may_hold_control_line), which source_may_hold_control_line answers after.
+bool scan_source();
 bool source_may_hold_control_line();
 
 // The source between the passes: checked for a change, read again from its

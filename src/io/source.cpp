@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "io/files.hpp"
 #include "io/read_write.hpp"
@@ -130,22 +131,45 @@ void rewind_source() {
 
 void check_source_at_end() { check_source(); }
 
-bool source_may_hold_control_line() {
-    if (!source_regular) return may_hold_control_line(source_memory, source_memory_size, '\n', true);
-    static char chunk[1 << 16];
-    char before = '\n';
-    for (long long offset = 0;;) {
-        const long long n = sys::pread(source_fd, chunk, sizeof chunk, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return true; // the reads of pass 1 say what is wrong, in their place
-        const auto size = static_cast<std::size_t>(n);
-        // A short read is not taken for the end: only a read of nothing is.
-        if (size == 0) return false;
-        if (may_hold_control_line(chunk, size, before, false)) return true;
-        before = chunk[size - 1];
-        offset += n;
+namespace {
+// Told by the one read of the whole source at the start (scan_source).
+bool source_holds_control_line = false;
+} // namespace
+
+bool scan_source() {
+    bool nul = false;
+    bool control = false;
+    if (!source_regular) {
+        nul = std::memchr(source_memory, '\0', source_memory_size) != nullptr;
+        control = may_hold_control_line(source_memory, source_memory_size, '\n', true);
+    } else {
+        static char chunk[1 << 16];
+        char before = '\n';
+        for (long long offset = 0;;) {
+            const long long n = sys::pread(source_fd, chunk, sizeof chunk, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { // the reads of pass 1 say what is wrong, in their place
+                control = true;
+                break;
+            }
+            const auto size = static_cast<std::size_t>(n);
+            // A short read is not taken for the end: only a read of nothing is.
+            if (size == 0) break;
+            if (std::memchr(chunk, '\0', size) != nullptr) {
+                nul = true;
+                break;
+            }
+            control = control || may_hold_control_line(chunk, size, before, false);
+            before = chunk[size - 1];
+            offset += n;
+        }
     }
+    source_holds_control_line = control;
+    if (nul) return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
+    return true;
 }
+
+bool source_may_hold_control_line() { return source_holds_control_line; }
 
 void close_source() {
     close_fd(source_fd);
@@ -162,6 +186,7 @@ void source_read_failed(int reason) {
 
 void reset_source() {
     close_source();
+    source_holds_control_line = false;
     source_regular = false;
 }
 

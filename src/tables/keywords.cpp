@@ -100,6 +100,7 @@ KeywordKind keyword_kind_of(std::string_view word) {
     if (word == "DATA") return KeywordKind::DATA;
     if (word == "CONSTANT") return KeywordKind::CONSTANT;
     if (word == "GOTO" || word == "GOSUB") return KeywordKind::JUMP;
+    if (word == "THEN" || word == "ELSE" || word == "RUN" || word == "RESTORE") return KeywordKind::LINE_JUMP;
     return KeywordKind::OTHER;
 }
 

@@ -26,8 +26,9 @@ bool is_multi_letter_keyword(std::string_view word);
 // What the fast path does with a keyword beyond copying it, told once per
 // row of the keyword table when it is loaded: REM and LET end the scan at
 // their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
-// open a jump list.
-enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP };
+// open a jump list, THEN, ELSE, RUN and RESTORE may be followed by a line
+// number. The kinds up to LINE_JUMP are only copied.
+enum class KeywordKind : unsigned char { OTHER, JUMP, LINE_JUMP, REM, LET, DATA, CONSTANT };
 KeywordKind keyword_kind_of(std::string_view word);
 
 // A row of the label table (columns name and number) and of the variable

@@ -74,6 +74,7 @@ Point PARSE_LINE() {
     translation.EQUALS_FOUND = FALSE;
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
+    translation.keyword_end = -1;
     ST(340);
     return Point::PARSE_CONTINUE;
 }
@@ -100,7 +101,10 @@ Point PARSE_CONTINUE() {
     if (scan.IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
     ST(348);
     ST(349);
-    if (scan.IN_LINE_CH == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
+    if (scan.IN_LINE_CH == ASC_EQUALS) {
+        translation.EQUALS_FOUND = TRUE;
+        equals_read(line.OUTPUT_STRING_S.view());
+    }
     if (scan.IN_LINE_CH == ASC_COLON) jump_list_ends();
     ST(350);
     ST(352);
@@ -199,6 +203,7 @@ Point parse_fast() {
                     store();
                     return Point::HAVE_NUMBER;
                 }
+                number_written(scan.VLSTRING_S, {out.buf, static_cast<std::size_t>(n)});
                 append(438, scan.VLSTRING_S); // ADD_NUMBER
                 continue;
             }
@@ -207,8 +212,9 @@ Point parse_fast() {
                              tables.KEYWORD_TABLE_COUNT)) {
                 // HAVE_KEYWORD, by the kind of the keyword's row
                 const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
-                translation.jump_list_open = line.DATA_LINE != TRUE && kind == KeywordKind::JUMP;
-                if (line.DATA_LINE != TRUE && kind != KeywordKind::OTHER && kind != KeywordKind::JUMP) {
+                translation.jump_list_open =
+                    line.DATA_LINE != TRUE && kind <= KeywordKind::LINE_JUMP ? kind : KeywordKind::OTHER;
+                if (line.DATA_LINE != TRUE && kind > KeywordKind::LINE_JUMP) {
                     if (kind == KeywordKind::REM) {
                         store();
                         return Point::HAVE_REM;
@@ -221,11 +227,13 @@ Point parse_fast() {
                     line.DATA_LINE = TRUE;
                 }
                 append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
+                keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
                 continue;
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
                 append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                label_written({out.buf, static_cast<std::size_t>(n)});
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
@@ -234,7 +242,7 @@ Point parse_fast() {
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
                     append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
-                    variable_written(tables.VARIABLE_NAMES_COUNTER);
+                    variable_written(tables.VARIABLE_NAMES_COUNTER, {out.buf, static_cast<std::size_t>(n)});
                     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
                 }
                 continue;
@@ -248,6 +256,7 @@ Point parse_fast() {
             jump_list_ends();
             qstring();
             c = load_cursor();
+            string_read({out.buf, static_cast<std::size_t>(n)});
             if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE)
                 let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
             else
@@ -259,7 +268,10 @@ Point parse_fast() {
             return Point::HEX_OR_OCTAL;
         }
         // Any other character is copied; then the next is read.
-        if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
+        if (ch == ASC_EQUALS) {
+            translation.EQUALS_FOUND = TRUE;
+            equals_read({out.buf, static_cast<std::size_t>(n)});
+        }
         if (ch == ASC_COLON) jump_list_ends();
         append_char(ch);
         step(c);
@@ -339,6 +351,7 @@ Point HAVE_KEYWORD() {
 Point HAVE_DATA_LINE() {
     ST(406);
     join_or_stop(406, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
+    keyword_written(tables.KEYWORD_TABLE_COUNTER, line.OUTPUT_STRING_S.len);
     ST(407);
     ST(408);
     return Point::PARSE_CONTINUE;
@@ -364,6 +377,7 @@ Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
     join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+    label_written(line.OUTPUT_STRING_S.view());
     xref_label_used(tables.LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;
@@ -397,6 +411,7 @@ Point HAVE_NUMBER() {
 
 Point ADD_NUMBER() {
     ST(438);
+    number_written(scan.VLSTRING_S, line.OUTPUT_STRING_S.view());
     join_or_stop(438, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
     ST(439);
     return Point::PARSE_CONTINUE;
@@ -408,7 +423,7 @@ Point HAVE_VARIABLE() {
     ST(442);
     ST(444);
     join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
-    variable_written(tables.VARIABLE_NAMES_COUNTER);
+    variable_written(tables.VARIABLE_NAMES_COUNTER, line.OUTPUT_STRING_S.view());
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(445);
     return Point::PARSE_CONTINUE;
@@ -418,6 +433,7 @@ Point HAVE_QUOTED_STRING() {
     jump_list_ends();
     ST(447);
     call_GET_QSTRING(31);
+    string_read(line.OUTPUT_STRING_S.view());
     ST(448);
     if (line.DEF_CONSTANT != TRUE) return Point::ADD_QUOTED;
     ST(449);

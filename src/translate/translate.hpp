@@ -1,7 +1,10 @@
 // Line translation state shared by classification, statements and literals.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strval.hpp"
 #include "tables/tables.hpp"
@@ -29,21 +32,78 @@ struct Translation {
     // The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
-    bool jump_list_open = false;
+    // After THEN, ELSE, RUN and RESTORE it is open as LINE_JUMP, for the word
+    // that stands right after the keyword.
+    KeywordKind jump_list_open = KeywordKind::OTHER;
     bool line_number_label_said = false; // "Label is a line number", once a run
+    // The last keyword written on the output line: the position after it and
+    // its row (-1: none on this line).
+    int keyword_end = -1;
+    int keyword_row = 0;
+    // The jumps to line numbers of pass 2, checked when it ends against the
+    // lines written (a bit a line number).
+    struct NumberJump {
+        long long line;
+        long long target; // -1: more than any line number
+        std::string text;
+    };
+    std::vector<NumberJump> number_jumps;
+    std::vector<std::uint64_t> written_lines;
 };
 extern Translation translation;
 
 void jump_keyword(const StrVal& keyword); // at every keyword
-inline void jump_list_ends() { translation.jump_list_open = false; }
-
-// A name written as a variable (a two-letter name) on the output line: the
-// warnings for a jump to it and for a number run into it, when they apply.
-void variable_warnings(int row);
-inline void variable_written(int row) {
-    if ((translation.jump_list_open || tables.digit_edge_row[row]) && !tables.constant_row[row]) [[unlikely]]
-        variable_warnings(row);
+inline void jump_list_ends() { translation.jump_list_open = KeywordKind::OTHER; }
+// A keyword written on the output line, which now ends at `end`.
+inline void keyword_written(int row, int end) {
+    translation.keyword_row = row;
+    translation.keyword_end = end;
 }
+
+// A name written as a variable (a two-letter name) on the output line, which
+// `written` holds up to its end: the warnings for a jump to it and for a
+// number run into it, when they apply.
+void variable_warnings(int row, std::string_view written);
+inline void variable_written(int row, std::string_view written) {
+    if ((translation.jump_list_open != KeywordKind::OTHER || tables.digit_edge_row[row]) && !tables.constant_row[row])
+        [[unlikely]]
+        variable_warnings(row, written);
+}
+// A label written as its line number; `written` holds the line up to its end.
+void label_written(std::string_view written);
+// A number written in a jump list or after THEN, ELSE, RUN or RESTORE;
+// `before` holds the output line before it.
+void jump_number(const StrVal& number, std::string_view before);
+inline void number_written(const StrVal& number, std::string_view before) {
+    if (translation.jump_list_open != KeywordKind::OTHER) [[unlikely]]
+        jump_number(number, before);
+}
+// An "=" about to be written after `before`: a keyword right before it that
+// begins a statement is a keyword used as a variable.
+void keyword_before_equals(std::string_view before);
+inline void equals_read(std::string_view before) {
+    const int n = static_cast<int>(before.size());
+    if (translation.keyword_end == n || (translation.keyword_end == n - 1 && before[n - 1] == ' ')) [[unlikely]]
+        keyword_before_equals(before);
+}
+// A quoted string read (scan.QSTRING_S), to be written after `before`.
+void draw_play_string(std::string_view before);
+inline void string_read(std::string_view before) {
+    const int n = static_cast<int>(before.size());
+    if (translation.keyword_end == n || (translation.keyword_end == n - 1 && before[n - 1] == ' ')) [[unlikely]]
+        draw_play_string(before);
+}
+// The label of a label line in pass 2: followed by "=", it was meant as a
+// variable.
+void label_line_warnings(const StrVal& label, const StrVal& text);
+// Pass 2: its start (the lines of pass 1 counted), each line written, its end
+// (the jumps to lines that were not written reported).
+void jumps_pass2_begins(long long lines);
+inline void line_written(long long number) {
+    if (number >= 1 && static_cast<std::size_t>(number >> 6) < translation.written_lines.size()) [[likely]]
+        translation.written_lines[static_cast<std::size_t>(number >> 6)] |= std::uint64_t{1} << (number & 63);
+}
+void jumps_pass2_ends();
 
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.
