@@ -34,12 +34,12 @@ static_assert(sizeof POINTS / sizeof POINTS[0] == static_cast<std::size_t>(Point
 bool open_files() {
     if (options.arg_count < 2) return refuse(Refusal::USAGE);
     if (!open_source(options.arg_vector[1])) return false;
+    if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
+    if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (options.unknown_switch != nullptr) {
         refuse(Refusal::UNKNOWN_SWITCH, options.unknown_switch);
         return refuse(Refusal::USAGE);
     }
-    if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
-    if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (!source_is_not_trace()) return false;
     if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare())) {
         abandon_output();
