@@ -46,7 +46,11 @@ bool open_files() {
         return false;
     }
     reader_on_failure(source_read_failed);
-    return start_reading_and_writing();
+    if (!start_reading_and_writing()) {
+        reset_disk(); // refused before the run: the image is not spoken of
+        return false;
+    }
+    return true;
 }
 
 int close_all_files(int status, bool completed) {
