@@ -1,6 +1,7 @@
 // Line translation state shared by classification, statements and literals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,16 +82,20 @@ inline void number_written(const StrVal& number, std::string_view before) {
 // An "=" about to be written after `before`: a keyword right before it that
 // begins a statement is a keyword used as a variable.
 void keyword_before_equals(std::string_view before);
+// Whether the last keyword written ends `before`, or ends it with a blank after it.
+inline bool keyword_ends(std::string_view before) {
+    const std::ptrdiff_t end = translation.keyword_end;
+    const auto n = static_cast<std::ptrdiff_t>(before.size());
+    return end == n || (end >= 0 && end == n - 1 && before.back() == ' ');
+}
 inline void equals_read(std::string_view before) {
-    const int n = static_cast<int>(before.size());
-    if (translation.keyword_end == n || (translation.keyword_end == n - 1 && before[n - 1] == ' ')) [[unlikely]]
+    if (keyword_ends(before)) [[unlikely]]
         keyword_before_equals(before);
 }
 // A quoted string read (scan.QSTRING_S), to be written after `before`.
 void draw_play_string(std::string_view before);
 inline void string_read(std::string_view before) {
-    const int n = static_cast<int>(before.size());
-    if (translation.keyword_end == n || (translation.keyword_end == n - 1 && before[n - 1] == ' ')) [[unlikely]]
+    if (keyword_ends(before)) [[unlikely]]
         draw_play_string(before);
 }
 // The label of a label line in pass 2: followed by "=", it was meant as a
