@@ -74,14 +74,18 @@ bool blanks_only(std::string_view text) {
     return true;
 }
 
+[[gnu::noinline, gnu::cold]] std::string_view blank_after_number(std::string_view text, std::size_t number) {
+    static char room[STRING_LIMIT + 2];
+    std::memcpy(room, text.data(), number);
+    room[number] = ' ';
+    std::memcpy(room + number + 1, text.data() + number, text.size() - number);
+    return {room, text.size() + 1};
+}
+
 std::string_view written_line(std::string_view text, char* room) {
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
-    if (text.size() > number && text[number] >= '0' && text[number] <= '9') [[unlikely]] {
-        std::memcpy(room, text.data(), number);
-        room[number] = ' ';
-        std::memcpy(room + number + 1, text.data() + number, text.size() - number);
-        return {room, text.size() + 1};
-    }
+    if (text.size() > number && text[number] >= '0' && text[number] <= '9') [[unlikely]]
+        return blank_after_number(text, number);
     // Read from the end: most lines end in a character that is neither a
     // blank nor a digit, and are told at once.
     std::size_t digits = text.size(); // the text without its last blanks
@@ -171,8 +175,8 @@ Point OUTPUT_LINE() {
     if (run.PASS == 2) {
         // An output line is made of the line's own characters and the tables'
         // texts, none of which holds a line feed.
-        char room[STRING_LIMIT + 8];
-        const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), room);
+        char bare[32];
+        const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
         if (text.empty()) [[unlikely]] return Point::PASS2_CONTINUE; // a line of blanks
         file_o().write_line(text);
         line_written(run.LINE_NUMBER);

@@ -30,6 +30,7 @@ bool is_multi_letter_keyword(std::string_view word);
 // number. The kinds up to LINE_JUMP are only copied.
 enum class KeywordKind : unsigned char { OTHER, JUMP, LINE_JUMP, REM, LET, DATA, CONSTANT };
 KeywordKind keyword_kind_of(std::string_view word);
+bool takes_line_number(std::string_view word);
 
 // A row of the label table (columns name and number) and of the variable
 // table (columns name and replacement).
@@ -45,6 +46,10 @@ struct Tables {
     StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
     KeywordKind keyword_kind[KEYWORD_CAPACITY + 1] = {};
+    // Rows that take a line number after them (GOTO, GOSUB, THEN, ELSE, RUN,
+    // RESTORE, LIST, LLIST, DEL, EDIT), and DRAW and PLAY: told once per row.
+    bool line_number_keyword[KEYWORD_CAPACITY + 1] = {};
+    bool draw_play_keyword[KEYWORD_CAPACITY + 1] = {};
     StrVal ILLEGAL_2CH_VARIABLE_S;
     StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,

@@ -233,7 +233,8 @@ Point parse_fast() {
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
                 append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-                label_written({out.buf, static_cast<std::size_t>(n)});
+                label_written({out.buf, static_cast<std::size_t>(n)},
+                              tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
@@ -377,7 +378,7 @@ Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
     join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-    label_written(line.OUTPUT_STRING_S.view());
+    label_written(line.OUTPUT_STRING_S.view(), tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
     xref_label_used(tables.LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;

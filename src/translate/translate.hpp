@@ -71,7 +71,8 @@ inline void variable_written(int row, std::string_view written) {
         variable_warnings(row, written);
 }
 // A label written as its line number; `written` holds the line up to its end.
-void label_written(std::string_view written);
+// In a jump list, or right after a keyword that takes a line number, it is one.
+void label_as_value(std::string_view written);
 // A number written in a jump list or after THEN, ELSE, RUN or RESTORE;
 // `before` holds the output line before it.
 void jump_number(const StrVal& number, std::string_view before);
@@ -93,10 +94,18 @@ inline void equals_read(std::string_view before) {
         keyword_before_equals(before);
 }
 // A quoted string read (scan.QSTRING_S), to be written after `before`.
-void draw_play_string(std::string_view before);
+void draw_play_string();
 inline void string_read(std::string_view before) {
-    if (keyword_ends(before)) [[unlikely]]
-        draw_play_string(before);
+    if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]]
+        draw_play_string();
+}
+inline void label_written(std::string_view written, int number_length) {
+    if (translation.jump_list_open == KeywordKind::JUMP) [[likely]]
+        return; // in the list of a GOTO or GOSUB
+    const std::string_view before = written.substr(0, written.size() - static_cast<std::size_t>(number_length));
+    if (keyword_ends(before) && tables.line_number_keyword[translation.keyword_row]) [[likely]]
+        return;
+    label_as_value(before);
 }
 // The label of a label line in pass 2: followed by "=", it was meant as a
 // variable.

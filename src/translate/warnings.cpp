@@ -115,25 +115,23 @@ void variable_warnings(int row, std::string_view written) {
     if (tables.digit_edge_row[row] && runs_together(name)) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }
 
-void label_written(std::string_view written) {
+void label_as_value(std::string_view before) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     // Looked back over a list of line numbers (ON ... GOTO 10, 20; LIST 10-20):
     // a label is a line number only after one of the keywords that take one.
-    const StrVal& number = tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER];
-    std::size_t end = written.size() - static_cast<std::size_t>(number.len);
+    std::size_t end = before.size();
     for (;;) {
         std::size_t start = 0;
-        const std::string_view word = word_right_before(written, end, start);
-        if (word == "GOTO" || word == "GOSUB" || word == "THEN" || word == "ELSE" || word == "RUN" ||
-            word == "RESTORE" || word == "LIST" || word == "LLIST" || word == "DEL" || word == "EDIT")
-            return;
+        const std::string_view word = word_right_before(before, end, start);
+        if (takes_line_number(word)) return;
         if (!word.empty()) break;
-        end = skip_blanks_back(written, start);
-        if (end <= static_cast<std::size_t>(tables.LN__S.len) || (written[end - 1] != ',' && written[end - 1] != '-'))
+        end = skip_blanks_back(before, start);
+        if (end <= static_cast<std::size_t>(tables.LN__S.len) || (before[end - 1] != ',' && before[end - 1] != '-'))
             break;
         // The item before the separator, then what stands before it.
-        word_before(written, skip_blanks_back(written, end - 1), start);
-        if (start == skip_blanks_back(written, end - 1)) break;
+        const std::size_t item_end = skip_blanks_back(before, end - 1);
+        word_before(before, item_end, start);
+        if (start == item_end) break;
         end = start;
     }
     report(Message::LABEL_USED_AS_VALUE, {tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NAME]});
@@ -168,10 +166,8 @@ void keyword_before_equals(std::string_view before) {
     report(Message::KEYWORD_AS_VARIABLE, {keyword});
 }
 
-void draw_play_string(std::string_view) {
+void draw_play_string() {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
-    const std::string_view keyword = tables.KEYWORD_TABLE_S[translation.keyword_row].view();
-    if (keyword != "DRAW" && keyword != "PLAY") return;
     const std::string_view text = scan.QSTRING_S.view();
     for (const char c : text) {
         if (is_lower(code_of(c))) {
