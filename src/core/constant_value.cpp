@@ -391,23 +391,4 @@ std::string coco_number(double value) {
     return out;
 }
 
-double literal_number(std::string_view text) {
-    double sign = 1;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        if (text[0] == '-') sign = -1;
-        text.remove_prefix(1);
-    }
-    if (text.size() >= 2 && text[0] == '&') {
-        const double radix = text[1] == 'H' || text[1] == 'h' ? 16 : 8;
-        double n = 0;
-        for (std::size_t i = 2; i < text.size(); ++i) {
-            const int d = hex_digit(text[i]);
-            if (d < 0 || d >= radix) break;
-            n = n * radix + d;
-        }
-        return sign * n;
-    }
-    return sign * decimal_value(text);
-}
-
 } // namespace vpx

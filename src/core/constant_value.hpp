@@ -48,7 +48,4 @@ ConstantValue constant_value(std::string_view text, const std::function<KnownCon
 // and over or under .01 in size.
 std::string coco_number(double value);
 
-// The value of a literal's text ("5", "-2.5", "1E3", "&H400", "-&O17").
-double literal_number(std::string_view text);
-
 } // namespace vpx
