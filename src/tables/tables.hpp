@@ -62,6 +62,9 @@ struct Tables {
     StrVal NEW_2CH_VARIABLE_S;
     StrVal CONSTANT_NAME_S;
     int CONSTANT_INDEX = 0;
+    // The X substitution of a quoted string on a #CONSTANT line named the
+    // constant being defined (CONSTANT_INDEX), which has no value yet.
+    bool defining_row_used = false;
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     bool constant_row[VARIABLE_CAPACITY + 1] = {};

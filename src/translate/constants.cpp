@@ -60,6 +60,7 @@ void definition_begins() {
     translation.definition_name_end = 0;
     translation.definition_value_end = 0;
     translation.definition_strings.clear();
+    tables.defining_row_used = false;
 }
 
 void definition_names_another() {
@@ -113,7 +114,7 @@ void define_constant() {
     const std::string_view name = name_of(row);
 
     ConstantValue v;
-    if (has_equals) {
+    if (has_equals && !tables.defining_row_used) {
         v = constant_value(
             value, [row](std::string_view n) { return earlier_constant(n, row); }, translation.definition_strings);
     } else {

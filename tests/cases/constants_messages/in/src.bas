@@ -37,3 +37,5 @@
 # the constant speed of light
 #LIST_OFF list_on
  PRINT SLOW
+#CONSTANT SELF$ = "XSELF$;"
+ PRINT SELF$
