@@ -66,8 +66,8 @@ void definition_begins();
 void definition_names_earlier(int row);
 void definition_names_another(); // a name before the "=" after another
 void define_constant();
-// The directive words of a "#" line that holds none in upper case: a warning
-// for each one in another case.
+// A "#" line that holds no directive word in upper case: a warning for the
+// first word that is one in another case.
 void directive_case_warnings(std::string_view text);
 
 void reset_translate();
