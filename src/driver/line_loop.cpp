@@ -169,7 +169,10 @@ Point OUTPUT_LINE() {
     }
     ST(504);
     ST(505);
-    if (line.DEF_CONSTANT == TRUE) return Point::PASS2_CONTINUE;
+    if (line.DEF_CONSTANT == TRUE) {
+        if (run.PASS == 2) define_constant();
+        return Point::PASS2_CONTINUE;
+    }
     ST(506);
     ST(507);
     if (run.PASS == 2) {

@@ -50,6 +50,14 @@ struct Translation {
     };
     std::vector<NumberJump> number_jumps;
     std::vector<std::uint64_t> written_lines;
+    // A #CONSTANT line: the row of an earlier name that the line defines
+    // again (a constant, or a variable used before), where its name ends
+    // (the position after it), where a REM ends the value (0: at the line's
+    // end), and the quoted strings of the value as the scan made them.
+    int defined_again_row = 0;
+    int definition_name_end = 0;
+    int definition_value_end = 0;
+    std::vector<std::string> definition_strings;
 };
 extern Translation translation;
 
@@ -61,14 +69,14 @@ inline void keyword_written(int row, int end) {
     translation.keyword_end = end;
 }
 
-// A name written as a variable (a two-letter name) on the output line, which
-// `written` holds up to its end: the warnings for a jump to it and for a
-// number run into it, when they apply.
-void variable_warnings(int row, std::string_view written);
-inline void variable_written(int row, std::string_view written) {
+// A name written as a variable (a two-letter name, `length` characters) on
+// the output line, which `written` holds up to its end: the warnings for a
+// jump to it and for a number run into it, when they apply.
+void variable_warnings(int row, std::string_view written, int length);
+inline void variable_written(int row, std::string_view written, int length) {
     if ((translation.jump_list_open != KeywordKind::OTHER || tables.digit_edge_row[row]) && !tables.constant_row[row])
         [[unlikely]]
-        variable_warnings(row, written);
+        variable_warnings(row, written, length);
 }
 // A label written as its line number; `written` holds the line up to its end.
 // In a jump list, or right after a keyword that takes a line number, it is one.
@@ -122,6 +130,17 @@ void jumps_pass2_ends();
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.
 void label_warnings(const StrVal& word, const StrVal& text);
+
+// A #CONSTANT line: its state set at PARSE_LINE, an earlier name met as the
+// line's name (a row of the variable table), and at its end the value taken
+// (the messages of a definition that defines nothing).
+void definition_begins();
+void definition_names_earlier(int row);
+void definition_names_another(); // a name before the "=" after another
+void define_constant();
+// A "#" line that holds no directive word in upper case: a warning for the
+// first word that is one in another case.
+void directive_case_warnings(std::string_view text);
 
 void reset_translate();
 

@@ -99,7 +99,7 @@ void jump_keyword(const StrVal& keyword) {
     translation.jump_list_open = line.DATA_LINE != TRUE && kind <= KeywordKind::LINE_JUMP ? kind : KeywordKind::OTHER;
 }
 
-void variable_warnings(int row, std::string_view written) {
+void variable_warnings(int row, std::string_view written, int length) {
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
     if (translation.jump_list_open == KeywordKind::JUMP) {
         report(Message::JUMP_TARGET_NOT_LABEL, {name});
@@ -107,7 +107,7 @@ void variable_warnings(int row, std::string_view written) {
         // After THEN or ELSE, a variable that a statement's end follows is a
         // jump (THEN X = 1 is an assignment).
         std::size_t start = 0;
-        const std::size_t before = written.size() - static_cast<std::size_t>(replacement(row).len);
+        const std::size_t before = written.size() - static_cast<std::size_t>(length);
         if (is_then_or_else(word_right_before(written, before, start)) &&
             statement_ends_after(past_name(translation.NUMBER_START)))
             report(Message::JUMP_TARGET_NOT_LABEL, {name});
