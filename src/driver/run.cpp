@@ -1,7 +1,10 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
+#include <cstring>
+
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
+#include "import/import.hpp"
 #include "io/files.hpp"
 #include "io/refusals.hpp"
 #include "core/points.hpp"
@@ -79,6 +82,10 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     int status;
     bool completed = false;
     try {
+        if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) {
+            status = import_program();
+            return close_all_files(status, status == STATUS_OK);
+        }
         Point p = Point::VPX_START;
         for (;;) {
             switch (p) {
