@@ -271,7 +271,7 @@ bool parse_import_arguments() {
         }
     }
     if (options.arg_count < 3) return refuse(Refusal::IMPORT_USAGE);
-    if (!open_source(options.arg_vector[2])) return false;
+    if (!open_source(options.arg_vector[2], Refusal::IMPORT_USAGE)) return false;
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (!prepare_output(options.fileoutname)) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include "io/refusals.hpp"
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -27,7 +28,8 @@ bool is_new_output_at(const FileStat& folder, const std::string& name);
 // line names it, kept for the messages); when a later check refuses the run,
 // the output is abandoned; then the source is attached to the reader (a
 // stream read whole) and the new output made.
-bool open_source(const char* source);
+// A source that cannot be opened is followed by the usage line `usage`.
+bool open_source(const char* source, Refusal usage = Refusal::USAGE);
 bool source_is_not_trace();
 bool prepare_output(const std::string& path);
 void abandon_output();

@@ -81,7 +81,7 @@ void check_source() {
 
 bool is_source_file(const FileStat& st) { return same_file(st, run_files().source); }
 
-bool open_source(const char* source) {
+bool open_source(const char* source, Refusal usage) {
     FileStat& st = run_files().source;
     run_files().source_name = source;
     source_fd = sys::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -89,11 +89,11 @@ bool open_source(const char* source) {
     // put first: the usage line follows, to say what to type.
     if (source_fd < 0 || sys::fstat(source_fd, &st) != 0) {
         refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(errno));
-        return refuse(Refusal::USAGE);
+        return refuse(usage);
     }
     if (S_ISDIR(st.st_mode)) {
         refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(EISDIR));
-        return refuse(Refusal::USAGE);
+        return refuse(usage);
     }
     source_regular = S_ISREG(st.st_mode);
     return true;
