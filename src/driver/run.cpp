@@ -83,6 +83,8 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     bool completed = false;
     try {
         if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) {
+            // An import has one path; a run asked to be literal says so.
+            trace.literal_path = always_literal;
             status = import_program();
             return close_all_files(status, status == STATUS_OK);
         }
