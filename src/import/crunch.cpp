@@ -71,6 +71,12 @@ bool coco_crunches(std::string_view word) {
 
 std::vector<Piece> crunch(std::string_view text) {
     std::vector<Piece> pieces;
+    crunch(text, pieces);
+    return pieces;
+}
+
+void crunch(std::string_view text, std::vector<Piece>& pieces) {
+    pieces.clear();
     const std::size_t n = text.size();
     bool data = false;
     auto piece = [&](PieceKind kind, std::size_t from, std::size_t to) {
@@ -134,7 +140,6 @@ std::vector<Piece> crunch(std::string_view text) {
         }
         i = j;
     }
-    return pieces;
 }
 
 } // namespace vpx

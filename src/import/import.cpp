@@ -31,8 +31,13 @@ struct ProgramLine {
     long number;
     long long file_line; // where it stands in the file, for the messages
     std::string text;    // what follows the number and its blanks
+};
+
+// A line cut into its pieces, and per piece whether it is a line number that
+// a statement jumps to; one for all lines, so that no line keeps its own.
+struct CutLine {
     std::vector<Piece> pieces;
-    std::vector<bool> jump; // per piece: a line number some statement jumps to
+    std::vector<bool> jump;
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -74,7 +79,7 @@ std::vector<ProgramLine> read_program() {
         while (at < all.size() && (all[at] == ' ' || all[at] == '\t')) ++at;
         std::string rest(all.substr(at));
         while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
-        lines.push_back({number, file_line, std::move(rest), {}, {}});
+        lines.push_back({number, file_line, std::move(rest)});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const ProgramLine& a, const ProgramLine& b) { return a.number < b.number; });
@@ -92,7 +97,7 @@ bool is_other(const Piece& p, char c) { return p.kind == PieceKind::OTHER && p.t
 // The line numbers of a line's statements: after GOTO and GOSUB (GO TO, GO
 // SUB; also a list of ON), THEN, ELSE, RUN, RESTORE and EDIT; both of LIST,
 // LLIST and DEL (100-200); the old start of RENUM (its second number).
-void find_jumps(ProgramLine& l) {
+void find_jumps(CutLine& l) {
     const auto& p = l.pieces;
     l.jump.assign(p.size(), false);
     auto next = [&](std::size_t i) {
@@ -143,10 +148,29 @@ std::string significant(std::string_view name) {
     return out;
 }
 
+// A variable's two characters and $ as one number: 26 first letters, no
+// second character or one of 36, with or without $; -1 for anything else.
+int name_key(std::string_view v) {
+    const bool dollar = !v.empty() && v.back() == '$';
+    if (dollar) v.remove_suffix(1);
+    if (v.empty() || v.size() > 2 || !is_upper(v[0])) return -1;
+    int second = 0;
+    if (v.size() == 2) {
+        if (is_upper(v[1])) second = 1 + (v[1] - 'A');
+        else if (is_digit(v[1])) second = 27 + (v[1] - '0');
+        else return -1;
+    }
+    return ((v[0] - 'A') * 37 + second) * 2 + (dollar ? 1 : 0);
+}
+inline constexpr int NAME_KEYS = 26 * 37 * 2;
+
 struct Names {
-    std::vector<std::string> variables; // as written, sorted
-    std::vector<bool> target;           // by line number: a label's line
-    bool has(std::string_view v) const { return std::binary_search(variables.begin(), variables.end(), v); }
+    std::vector<bool> variable = std::vector<bool>(NAME_KEYS, false); // by name_key: used in code
+    std::vector<bool> target;                                          // by line number: a label's line
+    bool has(std::string_view v) const {
+        const int key = name_key(v);
+        return key >= 0 && variable[static_cast<std::size_t>(key)];
+    }
     bool is_label(std::string_view w) const {
         if (w.size() < 2 || w[0] != 'L' || !all_digits(w.substr(1)) || w.size() > 6) return false;
         if (w.size() > 2 && w[1] == '0') return false;
@@ -227,18 +251,19 @@ bool blank_between(const Piece& a, const Piece& b) {
 std::string label_of(long number) { return "L" + std::to_string(number); }
 
 // One line of the source.
-std::string written_line(const ProgramLine& l, const Names& names) {
-    const bool target = names.target[static_cast<std::size_t>(l.number)];
-    std::string out = target ? label_of(l.number) : std::string();
+void written_line(const ProgramLine& line, const CutLine& l, const Names& names, std::string& out) {
+    const bool target = names.target[static_cast<std::size_t>(line.number)];
+    out.clear();
+    if (target) out += label_of(line.number);
     const auto& p = l.pieces;
     // A line that is a comment alone and no jump's target: a comment line.
     if (!target && !p.empty() && (is_keyword(p[0], "REM") || is_keyword(p[0], "'"))) {
         out = "'";
         if (p.size() > 1) out += p[1].text;
-        return out;
+        return;
     }
     out += ' ';
-    run.LINE_NUMBER = l.file_line;
+    run.LINE_NUMBER = line.file_line;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (i > 0 && blank_between(p[i - 1], p[i])) out += ' ';
         switch (p[i].kind) {
@@ -258,7 +283,6 @@ std::string written_line(const ProgramLine& l, const Names& names) {
         default: out += p[i].text; break;
         }
     }
-    return out;
 }
 
 bool parse_import_arguments() {
@@ -292,27 +316,33 @@ int import_program() {
     Names names;
     names.target.assign(HIGHEST_LINE + 1, false);
     std::vector<bool> exists(HIGHEST_LINE + 1, false);
-    for (auto& l : lines) {
-        exists[static_cast<std::size_t>(l.number)] = true;
-        l.pieces = crunch(l.text);
-        find_jumps(l);
-    }
+    for (const auto& l : lines) exists[static_cast<std::size_t>(l.number)] = true;
+    // The labels and the variables of the whole program, before a line is written.
+    CutLine cut;
     long labels = 0;
-    for (const auto& l : lines)
-        for (std::size_t i = 0; i < l.pieces.size(); ++i) {
-            if (!l.jump[i]) continue;
-            const long n = number_of(l.pieces[i].text);
-            if (n > HIGHEST_LINE || !exists[static_cast<std::size_t>(n)]) continue;
-            if (!names.target[static_cast<std::size_t>(n)]) ++labels;
-            names.target[static_cast<std::size_t>(n)] = true;
+    for (const auto& l : lines) {
+        crunch(l.text, cut.pieces);
+        find_jumps(cut);
+        for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
+            const Piece& p = cut.pieces[i];
+            if (p.kind == PieceKind::NAME) {
+                const int key = name_key(significant(p.text));
+                if (key >= 0) names.variable[static_cast<std::size_t>(key)] = true;
+            }
+            if (!cut.jump[i]) continue;
+            const auto n = static_cast<std::size_t>(number_of(p.text));
+            if (n > HIGHEST_LINE || !exists[n]) continue;
+            if (!names.target[n]) ++labels;
+            names.target[n] = true;
         }
-    for (const auto& l : lines)
-        for (const Piece& p : l.pieces)
-            if (p.kind == PieceKind::NAME) names.variables.push_back(significant(p.text));
-    std::sort(names.variables.begin(), names.variables.end());
-    names.variables.erase(std::unique(names.variables.begin(), names.variables.end()), names.variables.end());
-
-    for (const auto& l : lines) file_o().write_line(written_line(l, names));
+    }
+    std::string written;
+    for (const auto& l : lines) {
+        crunch(l.text, cut.pieces);
+        find_jumps(cut);
+        written_line(l, cut, names, written);
+        file_o().write_line(written);
+    }
     check_source_at_end();
     if (options.quiet != 1) console().printf("Import; %zu lines, %ld labels\n", lines.size(), labels);
     return STATUS_OK;

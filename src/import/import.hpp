@@ -31,6 +31,9 @@ struct Piece {
 // The pieces of a line's text (what follows its number), as the CoCo crunches
 // it: a keyword wherever the CoCo would find one, never inside a string, a
 // comment or DATA items, nor in the letters and digits glued to a name.
+// `pieces` is emptied first and keeps its room, so that a loop over lines
+// allocates only for the longest.
+void crunch(std::string_view text, std::vector<Piece>& pieces);
 std::vector<Piece> crunch(std::string_view text);
 
 // Whether a word, in upper case, is one the CoCo crunches (read from the
