@@ -14,6 +14,9 @@ difference: LET, the text of a comment, a comment line that nothing jumps
 to, the blanks between pieces, the hidden : before ELSE and '.
 
 usage: promise.py VOLPEX PROGRAM_DIR
+       promise.py VOLPEX --generated COUNT SEED
+The second form holds the promise over COUNT programs made at random from
+statements of many kinds, crunched or spaced line by line.
 A program named in PROGRAM_DIR/expected_to_fail (one name a line) must fail;
 one that passes there fails the test, so that the list stays true.
 """
@@ -304,8 +307,106 @@ def compare(p_path, q_path):
     return cmp.faults
 
 
+NAMES = ["A", "B", "X", "Y1", "SCORE", "HI", "LIVES", "N", "ZZ", "Q9", "TOTAL", "PL", "E", "R", "G", "CNT"]
+
+
+def generated(rng, count):
+    """A numbered program of `count` lines, made of random statements."""
+    numbers = sorted(rng.sample(range(1, 2000), count))
+
+    def var(string=False):
+        return rng.choice(NAMES) + ("$" if string else "")
+
+    def value():
+        return rng.choice([str(rng.randint(0, 300)), var(), f"{var()}*{rng.randint(1, 9)}", f"RND({rng.randint(2, 9)})",
+                           f"INT({var()}/2)", f"LEN({var(True)})", "1E3", ".5", "&H1F", f"PEEK({rng.randint(1, 900)})"])
+
+    def target():
+        return str(rng.choice(numbers + [rng.randint(1, 2000)]))
+
+    def statement():
+        kind = rng.randrange(14)
+        if kind == 0:
+            return f"PRINT {value()};\"{rng.choice(['HI', 'SCORE:', 'A B', 'GOTO 10', ''])}\""
+        if kind == 1:
+            return f"{var()}={value()}+{value()}"
+        if kind == 2:
+            return f"IF {var()}>{value()} THEN {target()} ELSE {target()}"
+        if kind == 3:
+            return f"IF {var(True)}=\"Y\" THEN PRINT \"YES\" ELSE {var()}={value()}"
+        if kind == 4:
+            return f"GOSUB {target()}"
+        if kind == 5:
+            return f"ON {var()} GOTO {','.join(target() for _ in range(rng.randint(1, 4)))}"
+        if kind == 6:
+            v = var()
+            return f"FOR {v}=1 TO {value()} STEP {rng.randint(1, 3)}:NEXT {v}"
+        if kind == 7:
+            return f"DATA {','.join(str(rng.randint(-9, 999)) for _ in range(rng.randint(1, 6)))}"
+        if kind == 8:
+            return f"READ {var()}:RESTORE"
+        if kind == 9:
+            return f"POKE {rng.randint(1024, 1535)},{value()}"
+        if kind == 10:
+            return f"{var(True)}=MID$({var(True)},{rng.randint(1, 5)},2)+CHR$({rng.randint(65, 90)})"
+        if kind == 11:
+            return f"PLAY \"T{rng.randint(2, 9)};O3;CDE\":DRAW \"BM{rng.randint(0, 255)},{rng.randint(0, 191)};U5R5\""
+        if kind == 12:
+            return rng.choice(["RETURN", "END", "CLS", "STOP", f"GOTO {target()}"])
+        return f"REM {rng.choice(['NOTES', 'GOTO 10', 'X=1'])}"
+
+    lines = []
+    for n in numbers:
+        text = ":".join(statement() for _ in range(rng.randint(1, 3)))
+        if "DATA" in text:
+            text = text[text.index("DATA"):].split(":")[0]  # DATA on a line of its own, as listings have it
+        if "REM" in text:
+            text = text[:text.index("REM") + 3] + text[text.index("REM") + 3:].replace(":", " ")
+        if rng.random() < 0.5:
+            # Crunched as some listings are: the blanks outside strings dropped.
+            # A literal keeps its blank: the CoCo reads the letters glued
+            # to &H1F as part of it (&H1FTHEN is no program the CoCo runs).
+            parts = re.sub(r"(&H[0-9A-F]+|1E3) ", r"\1\0", text).split('"')
+            text = '"'.join(p.replace(" ", "") if i % 2 == 0 else p for i, p in enumerate(parts)).replace("\0", " ")
+        lines.append(f"{n} {text}")
+    return "\n".join(lines) + "\n"
+
+
+def run_one(volpex, path, work):
+    source, q = os.path.join(work, "S.BAS"), os.path.join(work, "Q.BAS")
+    run = subprocess.run([volpex, "--import", path, "-o" + source, "-q"], capture_output=True, text=True)
+    if run.returncode != 0:
+        return [f"the import ends with status {run.returncode}: {run.stdout}"]
+    run = subprocess.run([volpex, source, "-o" + q, "-q"], capture_output=True, text=True)
+    if run.returncode != 0:
+        return [f"the translation ends with status {run.returncode}: {run.stdout}"]
+    return compare(path, q)
+
+
 def main():
-    volpex, folder = os.path.abspath(sys.argv[1]), sys.argv[2]
+    volpex = os.path.abspath(sys.argv[1])
+    if sys.argv[2] == "--generated":
+        import random
+        count, seed = int(sys.argv[3]), int(sys.argv[4])
+        rng = random.Random(seed)
+        bad = 0
+        with tempfile.TemporaryDirectory() as work:
+            for k in range(count):
+                path = os.path.join(work, f"gen{k}.bas")
+                with open(path, "w") as f:
+                    f.write(generated(rng, rng.randint(1, 25)))
+                faults = run_one(volpex, path, work)
+                if faults:
+                    bad += 1
+                    print(f"program {k} of seed {seed} FAILS:")
+                    print(open(path).read())
+                    for fault in faults[:10]:
+                        print("  " + fault)
+                    if bad >= 3:
+                        break
+        print(f"{count} generated programs, {bad} against the promise")
+        return 1 if bad else 0
+    folder = sys.argv[2]
     expected = set()
     listed = os.path.join(folder, "expected_to_fail")
     if os.path.exists(listed):
@@ -314,18 +415,7 @@ def main():
     bad = 0
     with tempfile.TemporaryDirectory() as work:
         for name in programs:
-            source, q = os.path.join(work, "S.BAS"), os.path.join(work, "Q.BAS")
-            faults = []
-            run = subprocess.run([volpex, "--import", os.path.join(folder, name), "-o" + source, "-q"],
-                                 capture_output=True, text=True)
-            if run.returncode != 0:
-                faults.append(f"the import ends with status {run.returncode}: {run.stdout}")
-            else:
-                run = subprocess.run([volpex, source, "-o" + q, "-q"], capture_output=True, text=True)
-                if run.returncode != 0:
-                    faults.append(f"the translation ends with status {run.returncode}: {run.stdout}")
-                else:
-                    faults = compare(os.path.join(folder, name), q)
+            faults = run_one(volpex, os.path.join(folder, name), work)
             if name in expected:
                 print(f"{name}: {'fails, as expected for now' if faults else 'PASSES: take it off expected_to_fail'}")
                 if not faults:
