@@ -18,6 +18,9 @@ enum class Message {
     INVALID_OCTAL, DOLLAR_IN_LABEL, LINE_TOO_LONG_FOR_COCO, LINE_NUMBER_TOO_LARGE, DUPLICATE_LABEL,
     // warnings for likely mistakes
     JUMP_TARGET_NOT_LABEL, NUMBER_AND_NAME_TOGETHER, LABEL_IS_KEYWORD, LABEL_IS_LINE_NUMBER,
+    // constants and directive lines
+    CONSTANT_OUT_OF_RANGE, CONSTANT_NOT_A_VALUE, CONSTANT_TYPE, CONSTANT_DEFINED_TWICE, CONSTANT_USED_BEFORE,
+    DIRECTIVE_CASE,
     // warnings of an import (volpex --import), about a line of the numbered program
     IMPORT_NO_NUMBER, IMPORT_NUMBER_TOO_LARGE, IMPORT_MISSING_LINE, IMPORT_NAME_IN_STRING,
     // fatal stops
