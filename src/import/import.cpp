@@ -65,6 +65,8 @@ std::vector<ProgramLine> read_program() {
         std::size_t at = all.find_first_not_of(" \t");
         if (at == std::string_view::npos) continue; // an empty line
         run.LINE_NUMBER = file_line;
+        // Only the first LINE_LIMIT characters are read: an error, which the status says.
+        if (input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
         if (!is_digit(all[at])) {
             report(Message::IMPORT_NO_NUMBER, {all});
             continue;
@@ -347,7 +349,7 @@ int import_program() {
     }
     check_source_at_end();
     if (options.quiet != 1) console().printf("Import; %zu lines, %ld labels\n", lines.size(), labels);
-    return STATUS_OK;
+    return run.ERRORS > 0 ? STATUS_FAILED : STATUS_OK;
 }
 
 } // namespace vpx
