@@ -66,6 +66,8 @@ int finish_output(int status);
 int finish_trace_and_console(int status);
 // The most bytes read from a source that is not a regular file.
 inline constexpr std::size_t STREAM_SOURCE_LIMIT = std::size_t{64} << 20;
+// The most bytes read from a source that is a regular file.
+inline constexpr std::size_t REGULAR_SOURCE_LIMIT = std::size_t{1} << 30;
 
 void reset_files();
 
