@@ -81,8 +81,11 @@ bool image_as_read() {
     return failed == 0 && done == DISK_SIZE && std::memcmp(now.data(), image.data(), DISK_SIZE) == 0;
 }
 
-// Writes the new image beside the old one and puts it in its place; 0 or
-// the reason. Where the system has unnamed files, the new file has no name
+// replace_image's reason when the image is not as the run read it.
+constexpr int IMAGE_CHANGED = -2; // -1: a refusal already said
+
+// Writes the new image beside the old one, syncs it, and puts it in its
+// place (the folder synced after); 0, IMAGE_CHANGED or the reason. Where the system has unnamed files, the new file has no name
 // until it is whole and synced, so a run killed before that leaves nothing
 // behind; a new image only takes a free name.
 int replace_image(const std::vector<unsigned char>& bytes) {
@@ -92,7 +95,11 @@ int replace_image(const std::vector<unsigned char>& bytes) {
     if (why != 0) return why;
     why = write_all(fd, bytes.data(), bytes.size());
     if (why == 0 && image_existed) keep_mode_and_owner(fd, image_stat);
-    if (why == 0) why = sync_and_put_new_file(image_dir, fd, temp, image_name, image_existed);
+    if (why == 0 && sys::fsync(fd) != 0) why = errno;
+    // Last, just before the rename: the image as the run read it.
+    if (why == 0 && !image_as_read()) why = IMAGE_CHANGED;
+    if (why == 0) why = put_new_file(image_dir, fd, temp, image_name, image_existed);
+    if (why == 0) why = sys::sync_folder(image_dir);
     if (sys::close(fd) != 0 && why == 0) why = errno;
     if (!temp.empty()) sys::unlinkat(image_dir, temp.c_str(), 0);
     return why;
@@ -251,8 +258,7 @@ int put_program(int status, bool completed) {
 
     int why = 0;
     if (!image_as_read()) {
-        refuse(Refusal::IMAGE_CHANGED, path);
-        why = -1;
+        why = IMAGE_CHANGED;
     } else {
         std::vector<unsigned char> next = image;
         const DiskPut put = whole ? disk_put(next.data(), disk_name, data) : DiskPut{};
@@ -268,12 +274,13 @@ int put_program(int status, bool completed) {
                 refuse(Refusal::IMAGE_FULL, path, text.c_str());
             }
             why = -1;
-        } else if ((why = replace_image(next)) != 0) {
+        } else if ((why = replace_image(next)) != 0 && why != IMAGE_CHANGED) {
             refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
-        } else {
+        } else if (why == 0) {
             remove_stale_files(image_dir, image_name);
         }
     }
+    if (why == IMAGE_CHANGED) refuse(Refusal::IMAGE_CHANGED, path);
     close_dir();
     return why == 0 ? status : STATUS_USAGE;
 }
