@@ -30,6 +30,8 @@ import tempfile
 import time
 
 VOLPEX = os.path.abspath(sys.argv[1])
+# LeakSanitizer (in an ASan build) does not run under a tracer.
+os.environ["ASAN_OPTIONS"] = "detect_leaks=0"
 failures = 0
 
 

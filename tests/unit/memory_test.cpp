@@ -25,6 +25,9 @@
 #define VPX_NO_MEMORY_LIMIT 1
 #endif
 #endif
+#ifndef VPX_NO_MEMORY_LIMIT
+#define VPX_NO_MEMORY_LIMIT 0
+#endif
 
 namespace {
 
@@ -79,16 +82,19 @@ void grow_the_frame_stack_past_the_limit() {
     }
 }
 
-#ifndef VPX_NO_MEMORY_LIMIT
+#define SKIP_UNDER_ASAN()                                                                      \
+    if (VPX_NO_MEMORY_LIMIT) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit"
+
 TEST(OutOfMemory, ASourcePastTheMemoryLimitIsRefusedWithStatus2) {
+    SKIP_UNDER_ASAN();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_a_source_past_the_limit(), testing::ExitedWithCode(0), "");
 }
 
 TEST(OutOfMemory, TheFrameStackPastTheMemoryLimitFailsWithBadAlloc) {
+    SKIP_UNDER_ASAN();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(grow_the_frame_stack_past_the_limit(), testing::ExitedWithCode(0), "");
 }
-#endif
 
 } // namespace
