@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "io/files.hpp"
 #include "io/read_write.hpp"
@@ -24,6 +25,31 @@ int source_fd = -1;
 bool source_regular = false;
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
+std::size_t source_memory_cap = 0;
+bool source_mapped = false; // taken by take_memory, else by malloc
+
+void release(char* data, std::size_t cap) {
+    if (source_mapped) sys::give_back_memory(data, cap);
+    else std::free(data);
+    source_mapped = false;
+}
+
+// Memory of `grown_cap` bytes for the source, the `size` bytes of `data`
+// kept: a regular file's first memory has its pages made at once.
+char* grow(char* data, std::size_t size, std::size_t cap, std::size_t grown_cap) {
+    if (data == nullptr && source_regular) {
+        char* taken = static_cast<char*>(sys::take_memory(grown_cap));
+        source_mapped = taken != nullptr;
+        return taken;
+    }
+    if (!source_mapped) return static_cast<char*>(std::realloc(data, grown_cap));
+    char* moved = static_cast<char*>(std::malloc(grown_cap));
+    if (moved != nullptr) {
+        std::memcpy(moved, data, size);
+        release(data, cap);
+    }
+    return moved;
+}
 
 const char* source_path() { return run_files().source_name; }
 
@@ -41,15 +67,15 @@ bool read_source(std::size_t limit, const char* limit_text) {
     int failed = 0;
     for (;;) {
         if (size == most) {
-            std::free(data);
+            release(data, cap);
             return refuse(source_regular ? Refusal::SOURCE_OVER_LIMIT : Refusal::SOURCE_TOO_LARGE, source_path(),
                           limit_text);
         }
         if (size == cap) {
             const std::size_t grown_cap = std::min(cap == 0 ? first : cap * 2, most);
-            char* grown = static_cast<char*>(std::realloc(data, grown_cap));
+            char* grown = grow(data, size, cap, grown_cap);
             if (grown == nullptr) {
-                std::free(data);
+                release(data, cap);
                 return refuse(Refusal::OUT_OF_MEMORY);
             }
             data = grown;
@@ -60,16 +86,17 @@ bool read_source(std::size_t limit, const char* limit_text) {
         if (failed != 0 || size < cap) break;
     }
     if (failed != 0) {
-        std::free(data);
+        release(data, cap);
         return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), error_text(failed));
     }
     FileStat now {};
     if (source_regular && (sys::fstat(source_fd, &now) != 0 || !unchanged_since(now, opened))) {
-        std::free(data);
+        release(data, cap);
         return refuse(Refusal::SOURCE_CHANGED, source_path());
     }
     source_memory = data;
     source_memory_size = size;
+    source_memory_cap = cap;
     return true;
 }
 
@@ -143,9 +170,9 @@ bool source_may_hold_control_line() { return may_hold_control_line(source_memory
 void close_source() {
     close_fd(source_fd);
     reader_attach(-1);
-    std::free(source_memory);
+    if (source_memory != nullptr) release(source_memory, source_memory_cap);
     source_memory = nullptr;
-    source_memory_size = 0;
+    source_memory_size = source_memory_cap = 0;
 }
 
 void source_read_failed(int reason) {

@@ -96,6 +96,10 @@ int folder_names(int dir, std::vector<std::string>& names);
 // Whether no process of the number `pid` runs (POSIX: kill(pid, 0) fails
 // with ESRCH; Windows: no such process, or one that has ended).
 bool process_gone(int pid);
+// Memory for a whole source, its pages made at once (POSIX: an anonymous map
+// populated when it is made; Windows: malloc): nullptr when there is none.
+void* take_memory(std::size_t size);
+void give_back_memory(void* p, std::size_t size);
 // Clears O_NONBLOCK, which an open may need (a FIFO without a reader) but
 // the writes must not have; 0 or -1.
 int set_blocking(int fd);

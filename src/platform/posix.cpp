@@ -8,6 +8,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 
 namespace vpx {
 
@@ -52,6 +53,20 @@ int sys::folder_names(int dir, std::vector<std::string>& names) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
     ::closedir(d);
     return 0;
+}
+
+void* sys::take_memory(std::size_t size) {
+#ifdef MAP_POPULATE
+    constexpr int populate = MAP_POPULATE;
+#else
+    constexpr int populate = 0;
+#endif
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void sys::give_back_memory(void* p, std::size_t size) {
+    if (p != nullptr) ::munmap(p, size);
 }
 
 bool sys::process_gone(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }

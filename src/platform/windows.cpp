@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -330,6 +331,9 @@ int folder_names(int dir, std::vector<std::string>& names) {
     FindClose(h);
     return 0;
 }
+
+void* take_memory(std::size_t size) { return std::malloc(size); }
+void give_back_memory(void* p, std::size_t) { std::free(p); }
 
 bool process_gone(int pid) {
     if (pid <= 0) return false;

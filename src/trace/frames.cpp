@@ -57,7 +57,7 @@ int do_return_slow() {
     std::size_t& depth = frames.depth;
     if (trace.debug) debug_line(depth, frame_slot(depth + 1).resume);
     if (depth == 0) {
-        for (int i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
+        for (std::size_t i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
         report_stop(Message::RETURN_WITHOUT_GOSUB_EMPTY);
     }
     PackedFrame removed;
@@ -67,7 +67,7 @@ int do_return_slow() {
     } while (!is_call_frame(removed) && depth > 0);
     if (trace.debug) debug_line(depth, resume_of(removed));
     if (is_call_frame(removed)) return resume_of(removed);
-    for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
+    for (std::size_t i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
     report_stop(Message::RETURN_WITHOUT_GOSUB);
 }
 
