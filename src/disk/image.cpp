@@ -98,6 +98,9 @@ int replace_image(const std::vector<unsigned char>& bytes) {
     if (why == 0 && sys::fsync(fd) != 0) why = errno;
     // Last, just before the rename: the image as the run read it.
     if (why == 0 && !image_as_read()) why = IMAGE_CHANGED;
+    // Where a file open here cannot be renamed over, the lock goes just
+    // before the rename: a run that takes it then finds the image changed.
+    if (!sys::RENAME_OVER_OPEN_FILE) close_fd(image_fd);
     if (why == 0) why = put_new_file(image_dir, fd, temp, image_name, image_existed);
     if (why == 0) why = sys::sync_folder(image_dir);
     if (sys::close(fd) != 0 && why == 0) why = errno;

@@ -85,6 +85,13 @@ inline unsigned geteuid() { return ::geteuid(); }
 // lasts until the descriptor is closed. (POSIX: flock; Windows: LockFileEx
 // of a byte far past any end, so that reads by other programs go on.)
 int try_lock(int fd);
+// Whether a file may be renamed over one that this process holds open:
+// POSIX lets it; Windows refuses it (access denied).
+#ifdef _WIN32
+inline constexpr bool RENAME_OVER_OPEN_FILE = false;
+#else
+inline constexpr bool RENAME_OVER_OPEN_FILE = true;
+#endif
 // Sleeps for `ms` milliseconds.
 void sleep_ms(int ms);
 // The entries of the folder `dir` (a descriptor of openat with O_PATH) are
