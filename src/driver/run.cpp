@@ -1,6 +1,7 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
 #include <cstring>
+#include <new>
 
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
@@ -45,7 +46,9 @@ bool open_files() {
         return false;
     }
     reader_on_failure(source_read_failed);
-    return start_reading_and_writing();
+    if (start_reading_and_writing()) return true;
+    disk_abandon(); // one line for one refusal
+    return false;
 }
 
 int close_all_files(int status, bool completed) {
@@ -103,6 +106,10 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
         completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
+    } catch (const std::bad_alloc&) {
+        // Nothing is put in place: the output and the image stay as they were.
+        refuse(Refusal::OUT_OF_MEMORY);
+        status = STATUS_USAGE;
     }
     return close_all_files(status, completed);
 }
