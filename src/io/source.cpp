@@ -22,6 +22,13 @@ int source_fd = -1;
 bool source_regular = false;
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
+// A UTF-8 byte-order mark (EF BB BF) at the very start of the source, as
+// Windows Notepad saves one: its 3 bytes are passed over in both passes and
+// by the look for control lines, so that line 1 is what follows it.
+std::size_t mark_size = 0;
+bool is_mark(const char* bytes, std::size_t size) {
+    return size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF';
+}
 
 const char* source_path() { return run_files().source_name; }
 
@@ -107,22 +114,31 @@ bool source_is_not_trace() {
 }
 
 bool attach_source() {
+    mark_size = 0;
     if (source_regular) {
+        char head[3];
+        long long n;
+        do n = sys::pread(source_fd, head, sizeof head, 0);
+        while (n < 0 && errno == EINTR);
+        // A failed read is said by the reads of pass 1, in their place.
+        if (n == 3 && is_mark(head, 3) && sys::lseek(source_fd, 3, SEEK_SET) == 3) mark_size = 3;
         reader_attach(source_fd);
         return true;
     }
     if (!read_stream_source()) return false;
-    reader_attach_memory(source_memory, source_memory_size);
+    if (is_mark(source_memory, source_memory_size)) mark_size = 3;
+    reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
     return true;
 }
 
 void rewind_source() {
     check_source();
     if (source_regular) {
-        if (sys::lseek(source_fd, 0, SEEK_SET) != 0) source_read_failed(errno);
+        const auto mark = static_cast<long long>(mark_size);
+        if (sys::lseek(source_fd, mark, SEEK_SET) != mark) source_read_failed(errno);
         reader_attach(source_fd);
     } else {
-        reader_attach_memory(source_memory, source_memory_size);
+        reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
     }
     // Pass 2 writes from here on.
     empty_output_for_pass_2();
@@ -131,10 +147,11 @@ void rewind_source() {
 void check_source_at_end() { check_source(); }
 
 bool source_may_hold_control_line() {
-    if (!source_regular) return may_hold_control_line(source_memory, source_memory_size, '\n', true);
+    if (!source_regular)
+        return may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
     static char chunk[1 << 16];
     char before = '\n';
-    for (long long offset = 0;;) {
+    for (auto offset = static_cast<long long>(mark_size);;) {
         const long long n = sys::pread(source_fd, chunk, sizeof chunk, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // the reads of pass 1 say what is wrong, in their place
@@ -153,6 +170,7 @@ void close_source() {
     std::free(source_memory);
     source_memory = nullptr;
     source_memory_size = 0;
+    mark_size = 0;
 }
 
 void source_read_failed(int reason) {
