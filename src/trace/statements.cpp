@@ -342,6 +342,9 @@ const Statement STATEMENTS[] = {
     {458, P, "", "GOTO PARSE_CONTINUE"},
 
     // HEX_OR_OCTAL: &H and &O literals
+    {459, L, "HO_UPPER_LETTER", "IN_LINE_CH = IN_LINE_CH - ASC_CASE_OFFSET"},
+    {460, P, "", "IN_LINE_CH$ = CHR$(IN_LINE_CH)"},
+    {461, P, "", "GOTO 465"},
     {462, L, "HEX_OR_OCTAL", "HO_STRING$ = IN_LINE_CH$: HO_LAST_CH = LAST_CH"},
     {463, E, "", ""},
     {464, P, "", "GOSUB GET_IN_LINE_CHAR"},
