@@ -31,9 +31,10 @@ const char* const datav[DATAV_SIZE] = {
     "ATN", "BUTTON", "CHR$", "COS", "CVN", "EOF", "ERLIN", "ERNO", "EXP", "FIX",
     "HEX$", "HPOINT", "INKEY$", "INSTR", "INT", "JOYSTK", "LEFT$", "LEN", "LOC", "LOF",
     "LOG", "LPEEK", "MID$", "MKN$", "PEEK", "POINT", "POS", "PPOINT", "RIGHT$", "RND",
-    "SGN", "SIN", "STRING$", "STR$", "SQR", "TAN", "USR", "VAL", "VARPTR",
+    "SGN", "SIN", "STRING$", "STR$", "SQR", "TAN", "USR", "VAL", "VARPTR", "DOS",
+    "GO", "SUB",
     "\\",
-    "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO",
+    "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO", "GO",
     "\\",
 };
 
@@ -91,6 +92,13 @@ Point LOAD_KEYWORDS() {
         ST(542);
     }
     return Point::END_OF_ILLEGAL_2CH_VARIABLES;
+}
+
+bool is_usr_with_digit(std::string_view word) {
+    const auto with_digit = [&](std::string_view keyword) {
+        return word.size() == keyword.size() + 1 && word.starts_with(keyword) && is_digit(word.back());
+    };
+    return with_digit("USR") || with_digit("DEFUSR");
 }
 
 bool is_multi_letter_keyword(std::string_view word) {

@@ -204,7 +204,8 @@ Point parse_fast() {
             }
             const LookupWord word(scan.VLSTRING_S);
             if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
-                             tables.KEYWORD_TABLE_COUNT)) {
+                             tables.KEYWORD_TABLE_COUNT) ||
+                is_usr_with_digit(scan.VLSTRING_S.view())) {
                 // HAVE_KEYWORD
                 jump_keyword(scan.VLSTRING_S);
                 if (line.DATA_LINE != TRUE) {
@@ -286,6 +287,10 @@ Point LABEL_OR_VARIABLE() {
     if (lookup_loop(Table::KEYWORDS, word, 24, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
                     tables.KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return tables.KEYWORD_TABLE_S[row].view(); }))
         return Point::HAVE_KEYWORD;
+    if (is_usr_with_digit(scan.VLSTRING_S.view())) [[unlikely]] {
+        ST(377);
+        return Point::HAVE_KEYWORD;
+    }
     ST(368);
     ST(369);
     if (lookup_loop(Table::LABELS, word, 26, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,

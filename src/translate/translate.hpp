@@ -30,12 +30,16 @@ struct Translation {
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
     bool jump_list_open = false;
+    int go_word = 0; // the number on the line of the word GO just met, else 0
     bool line_number_label_said = false; // "Label is a line number", once a run
 };
 extern Translation translation;
 
 void jump_keyword(const StrVal& keyword); // at every keyword
-inline void jump_list_ends() { translation.jump_list_open = false; }
+inline void jump_list_ends() {
+    translation.jump_list_open = false;
+    translation.go_word = 0;
+}
 
 // A name written as a variable (a two-letter name) on the output line: the
 // warnings for a jump to it and for a number run into it, when they apply.

@@ -28,7 +28,12 @@ bool runs_together(std::string_view name) {
 } // namespace
 
 void jump_keyword(const StrVal& keyword) {
-    translation.jump_list_open = line.DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB");
+    // GO TO and GO SUB, the CoCo's GOTO and GOSUB written apart: TO or SUB as
+    // the word right after GO.
+    const bool after_go = translation.go_word != 0 && translation.go_word == line.VLSTRING_COUNT - 1;
+    translation.go_word = keyword == "GO" ? line.VLSTRING_COUNT : 0;
+    translation.jump_list_open = line.DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB" ||
+                                                            (after_go && (keyword == "TO" || keyword == "SUB")));
 }
 
 void variable_warnings(int row) {
