@@ -11,16 +11,18 @@ namespace vpx {
 namespace {
 const StrVal EMPTY{};
 
+// Made by the compiler, so that no start-up writes its 70 KB: a run reads a
+// few of its pages.
 struct CharTable {
     StrVal entry[256];
-    CharTable() {
+    constexpr CharTable() {
         for (int n = 1; n < 256; ++n) {
             entry[n].buf[0] = static_cast<char>(n);
             entry[n].len = 1;
         }
     }
 };
-const CharTable chrs_S; // entry 0 is the empty value
+constexpr CharTable chrs_S; // entry 0 is the empty value
 } // namespace
 
 StrVal temp_S;

@@ -65,11 +65,13 @@ void pass_counting_lines() {
 // control line, a line whose words all vanished) is written as the number,
 // a blank and REM, so that a jump to it finds it. `room` holds that text.
 std::string_view written_line(std::string_view text, char* room) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    std::size_t rest = digits;
-    while (rest < text.size() && text[rest] == ' ') ++rest;
-    if (rest != text.size() || digits == 0 || digits > 20) [[likely]] return text;
+    // Read from the end: most lines end in a character that is neither a
+    // blank nor a digit, and are told at once.
+    std::size_t digits = text.size(); // the text without its last blanks
+    while (digits > 0 && text[digits - 1] == ' ') --digits;
+    std::size_t first = digits; // the first of the digits before them
+    while (first > 0 && text[first - 1] >= '0' && text[first - 1] <= '9') --first;
+    if (first != 0 || digits == 0 || digits > 20) [[likely]] return text;
     std::memcpy(room, text.data(), digits);
     std::memcpy(room + digits, " REM", 4);
     return {room, digits + 4};
@@ -98,6 +100,7 @@ Point NEXT_LINE() {
     pass_counting_lines();
     ST(260);
     input(line.IN_LINE_S);
+    line.IN_LINE_S.buf[line.IN_LINE_S.len] = '\0'; // the end mark the scanners' step reads
     if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
     if (run.PASS == 1 && input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
     ST(261);

@@ -46,6 +46,20 @@ inline void advance(Cursor& c) {
     c.ch = code < ASC_BLANK ? below_blank(code, c.pos) : code;
 }
 
+// advance for a cursor inside the line (pos from 1 to the length): the
+// line's text is followed by a NUL (NEXT_LINE puts it there), so that one
+// test tells both the end of the line and a code below 32.
+inline void step(Cursor& c) {
+    const int code = code_of(c.line[c.pos]);
+    if (code < ASC_BLANK) [[unlikely]] {
+        advance(c);
+        return;
+    }
+    ++c.pos;
+    c.last = c.ch;
+    c.ch = code;
+}
+
 // A character's code as it stood current while GET_VLSTRING took it: a
 // lower-case letter after the first had been turned to upper case.
 inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
@@ -60,15 +74,15 @@ inline bool take_word(Cursor& c) {
     const char* const text = c.line;
     const int length = c.length;
     const int first = c.pos;
-    // VLSTRING$ = IN_LINE_CH$, a one-character value, in upper case
+    // VLSTRING$ = IN_LINE_CH$ in upper case, then the characters after it:
+    // sixteen at a time from the first, each group in one store, so that the
+    // index's reads of the word's first and last eight bytes are served from
+    // that store.
     char* const word = scan.VLSTRING_S.buf;
-    const int head = taken_code(c.ch);
-    word[0] = static_cast<char>(head);
-    int taken = 1;
-    bool number = is_digit(head) || head == 'E';
-
-    int last = first; // the last word character taken
-    while (last < length) {
+    int taken = 0;
+    bool number = true;
+    int last = first - 1; // the last word character taken
+    for (;;) {
         const Lanes b = load_lanes(text + last);
         const Lanes folded = b | 0x20; // a letter in lower case
         const Lanes digit = in_range(b, '0', 10);
@@ -79,7 +93,7 @@ inline bool take_word(Cursor& c) {
         number = number && first_failed(digit | equal(folded, 'e')) >= n;
         taken += n;
         last += n;
-        if (n < 16) break;
+        if (n < 16 || last == length) break;
     }
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code
@@ -89,11 +103,11 @@ inline bool take_word(Cursor& c) {
         c.ch = taken_code(code_of(text[last - 1]));
     }
     scan.VLSTRING_S.len = taken;
-    advance(c); // the read that ends the word: a call from inside GET_VLSTRING
+    step(c); // the read that ends the word: a call from inside GET_VLSTRING
     if (c.ch != ASC_DOLLAR) return number;
     join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, chr_S(ASC_DOLLAR));
     c.last = ASC_DOLLAR;
-    advance(c);
+    step(c);
     return false;
 }
 

@@ -34,7 +34,7 @@ more_qstring:
         // character state in a cursor.
         Cursor c = load_cursor();
         for (;;) {
-            advance(c);
+            step(c);
             const int ch = c.ch;
             if (ch <= 0) {
                 store_cursor(c);
@@ -52,7 +52,7 @@ more_qstring:
                 goto get_qstring_variable;
             }
             if (ch == ASC_DOUBLE_QUOTE) {
-                advance(c);
+                step(c);
                 store_cursor(c);
                 return;
             }

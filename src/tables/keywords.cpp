@@ -68,6 +68,7 @@ Point LOAD_KEYWORDS() {
         ST(530);
         let_or_stop(530, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_S);
         name_index.add(Table::KEYWORDS, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_TABLE_COUNT);
+        tables.keyword_kind[tables.KEYWORD_TABLE_COUNT] = keyword_kind_of(tables.KEYWORD_S.view());
         ST(531);
     }
     // END_OF_KEYWORDS
@@ -99,6 +100,17 @@ bool is_usr_with_digit(std::string_view word) {
         return word.size() == keyword.size() + 1 && word.starts_with(keyword) && is_digit(word.back());
     };
     return with_digit("USR") || with_digit("DEFUSR");
+}
+
+KeywordKind keyword_kind_of(std::string_view word) {
+    if (word == "REM") return KeywordKind::REM;
+    if (word == "LET") return KeywordKind::LET;
+    if (word == "DATA") return KeywordKind::DATA;
+    if (word == "CONSTANT") return KeywordKind::CONSTANT;
+    if (word == "GOTO" || word == "GOSUB") return KeywordKind::JUMP;
+    if (word == "GO") return KeywordKind::GO;
+    if (word == "TO" || word == "SUB") return KeywordKind::AFTER_GO;
+    return KeywordKind::OTHER;
 }
 
 bool is_multi_letter_keyword(std::string_view word) {

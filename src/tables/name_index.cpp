@@ -10,15 +10,16 @@ void NameIndex::clear() {
 void NameIndex::add(Table table, const StrVal& cell, int row) {
     const Key k = key(cell);
     const std::uint32_t tag = k.hash | 1;
-    for (std::uint32_t i = k.hash;; ++i) {
+    for (std::uint32_t i = first_slot(k);; ++i) {
         const std::uint32_t at = i & (SLOTS - 1);
         Slot& s = slot_[at];
         if (s.tag == 0) {
             s.head = k.head;
+            s.tail = k.tail;
             s.tag = tag;
             s.len8 = len8_of(k.len);
             data_[at] = k.data;
-        } else if (s.tag != tag || !same(at, k)) {
+        } else if (!holds(s, k, tag) || (k.len > 16 && !same_middle(at, k))) {
             continue;
         }
         std::uint8_t& at_row = s.rows.row[static_cast<int>(table)];

@@ -26,6 +26,13 @@ bool is_multi_letter_keyword(std::string_view word);
 // DEFUSR9): the CoCo's keyword with the number of its machine-code routine.
 bool is_usr_with_digit(std::string_view word);
 
+// What the fast path does with a keyword beyond copying it, told once per
+// row of the keyword table when it is loaded: REM and LET end the scan at
+// their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
+// open a jump list, and so do TO and SUB right after GO.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO };
+KeywordKind keyword_kind_of(std::string_view word);
+
 // A row of the label table (columns name and number) and of the variable
 // table (columns name and replacement).
 struct TableRow {
@@ -39,6 +46,7 @@ struct Tables {
     StrVal KEYWORD_S;
     StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
+    KeywordKind keyword_kind[KEYWORD_CAPACITY + 1] = {};
     StrVal ILLEGAL_2CH_VARIABLE_S;
     StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
@@ -60,6 +68,9 @@ struct Tables {
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     bool constant_row[VARIABLE_CAPACITY + 1] = {};
+    // Whether the name of a row begins or ends with a digit (a warning's
+    // first test, told once when the row is entered).
+    bool digit_edge_row[VARIABLE_CAPACITY + 1] = {};
 };
 extern Tables tables;
 

@@ -1,4 +1,5 @@
 // The variable and constant table and the two-letter name allocator.
+#include "core/chars.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
 #include "trace/frames.hpp"
@@ -8,7 +9,7 @@
 
 namespace vpx {
 
-Tables tables;
+constinit Tables tables;
 
 
 void enter_row(int first, const StrVal& word) {
@@ -22,6 +23,7 @@ void enter_row(int first, const StrVal& word) {
     let_or_stop(first + 3, name, word);
     name_index.add(Table::VARIABLES, name, tables.VARIABLE_NAMES_COUNT);
     tables.constant_row[tables.VARIABLE_NAMES_COUNT] = false;
+    tables.digit_edge_row[tables.VARIABLE_NAMES_COUNT] = name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1]));
     ST(first + 4);
     let_or_stop(first + 4, replacement(tables.VARIABLE_NAMES_COUNT), literal("Pending"));
 }
@@ -92,8 +94,15 @@ void new_2ch_name() {
 }
 
 void reset_tables() {
-    renew(tables);
-    name_index.clear();
+    // The process starts with the tables and the index as fresh ones are
+    // (both constinit, all zero), so the first run leaves them alone: writing them would
+    // touch every page of their 280 KB, when a small source uses a few rows.
+    static bool used = false;
+    if (used) {
+        renew(tables);
+        name_index.clear();
+    }
+    used = true;
 }
 
 } // namespace vpx

@@ -176,12 +176,12 @@ Point parse_fast() {
             // the blanks of the line that follow it are dropped, passed over at once.
             if (c.last != ASC_BLANK) append_char(ch);
             int p = c.pos; // line[p] is the next character
-            while (p < c.length && c.line[p] == ' ') ++p;
+            while (c.line[p] == ' ') ++p; // the NUL after the text ends the run
             if (p != c.pos) {
                 c.pos = p;
                 c.last = ASC_BLANK;
             }
-            advance(c);
+            step(c);
             continue;
         }
         if (ch < 0) {
@@ -203,22 +203,23 @@ Point parse_fast() {
                 continue;
             }
             const LookupWord word(scan.VLSTRING_S);
-            if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
-                             tables.KEYWORD_TABLE_COUNT) ||
-                is_usr_with_digit(scan.VLSTRING_S.view())) {
-                // HAVE_KEYWORD
-                jump_keyword(scan.VLSTRING_S);
-                if (line.DATA_LINE != TRUE) {
-                    if (scan.VLSTRING_S == "REM") {
+            const bool keyword = indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER,
+                                              tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
+            if (keyword || is_usr_with_digit(scan.VLSTRING_S.view())) {
+                // HAVE_KEYWORD, by the kind of the keyword's row (USR0 and the like are none)
+                const KeywordKind kind = keyword ? tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER] : KeywordKind::OTHER;
+                keyword_met(kind);
+                if (line.DATA_LINE != TRUE && kind >= KeywordKind::REM && kind <= KeywordKind::CONSTANT) {
+                    if (kind == KeywordKind::REM) {
                         store();
                         return Point::HAVE_REM;
                     }
-                    if (scan.VLSTRING_S == "LET") {
+                    if (kind == KeywordKind::LET) {
                         store();
                         return Point::HAVE_LET;
                     }
-                    if (scan.VLSTRING_S == "DATA") line.DATA_LINE = TRUE;
-                    if (scan.VLSTRING_S == "CONSTANT") continue;
+                    if (kind == KeywordKind::CONSTANT) continue;
+                    line.DATA_LINE = TRUE;
                 }
                 append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
                 continue;
@@ -262,7 +263,7 @@ Point parse_fast() {
         if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
         if (ch == ASC_COLON) jump_list_ends();
         append_char(ch);
-        advance(c);
+        step(c);
     }
 }
 } // namespace

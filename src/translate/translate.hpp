@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/run.hpp"
 #include "core/strval.hpp"
 #include "tables/tables.hpp"
 
@@ -35,7 +36,16 @@ struct Translation {
 };
 extern Translation translation;
 
-void jump_keyword(const StrVal& keyword); // at every keyword
+// At every keyword, by its kind: GOTO and GOSUB open the jump list, and so do
+// TO and SUB as the word right after GO (GO TO and GO SUB, the CoCo's GOTO
+// and GOSUB written apart); outside a DATA line only.
+inline void keyword_met(KeywordKind kind) {
+    const bool after_go = kind == KeywordKind::AFTER_GO && translation.go_word != 0 &&
+                          translation.go_word == line.VLSTRING_COUNT - 1;
+    translation.go_word = kind == KeywordKind::GO ? line.VLSTRING_COUNT : 0;
+    translation.jump_list_open = line.DATA_LINE != TRUE && (kind == KeywordKind::JUMP || after_go);
+}
+void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
 inline void jump_list_ends() {
     translation.jump_list_open = false;
     translation.go_word = 0;
@@ -45,9 +55,7 @@ inline void jump_list_ends() {
 // warnings for a jump to it and for a number run into it, when they apply.
 void variable_warnings(int row);
 inline void variable_written(int row) {
-    const StrVal& name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME];
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if ((translation.jump_list_open || digit(name.buf[0]) || digit(name.buf[name.len - 1])) && !tables.constant_row[row]) [[unlikely]]
+    if ((translation.jump_list_open || tables.digit_edge_row[row]) && !tables.constant_row[row]) [[unlikely]]
         variable_warnings(row);
 }
 

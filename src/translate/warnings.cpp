@@ -27,14 +27,7 @@ bool runs_together(std::string_view name) {
 }
 } // namespace
 
-void jump_keyword(const StrVal& keyword) {
-    // GO TO and GO SUB, the CoCo's GOTO and GOSUB written apart: TO or SUB as
-    // the word right after GO.
-    const bool after_go = translation.go_word != 0 && translation.go_word == line.VLSTRING_COUNT - 1;
-    translation.go_word = keyword == "GO" ? line.VLSTRING_COUNT : 0;
-    translation.jump_list_open = line.DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB" ||
-                                                            (after_go && (keyword == "TO" || keyword == "SUB")));
-}
+void jump_keyword(const StrVal& keyword) { keyword_met(keyword_kind_of(keyword.view())); }
 
 void variable_warnings(int row) {
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
