@@ -59,6 +59,23 @@ int number_literal() {
     if (first < translation.NUMBER_START) translation.NUMBER_LAST_CH = first > 1 ? line_char(first - 1) : ASC_TILDE;
     return last;
 }
+
+// A word of a DATA statement is the program's data: a label's number or a
+// constant's value where it names one, else the word as the source writes it
+// (no new name, no change of case). Leaves the row found in the label or
+// variable table's counter, 0 when none is.
+enum class DataWord { AS_WRITTEN, LABEL, CONSTANT };
+DataWord data_word(bool number, const LookupWord& word) {
+    if (number || keyword_row(word) != 0) return DataWord::AS_WRITTEN;
+    tables.LINE_LABEL_COUNTER = label_row(word);
+    if (tables.LINE_LABEL_COUNTER != 0) return DataWord::LABEL;
+    tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+    if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER])
+        return DataWord::CONSTANT;
+    return DataWord::AS_WRITTEN;
+}
+// The word just taken as the source writes it.
+const StrVal& word_as_written() { return mid_S(temp_S, line.IN_LINE_S, translation.NUMBER_START, scan.VLSTRING_S.len); }
 } // namespace
 
 Point PARSE_LINE() {
@@ -96,6 +113,11 @@ Point PARSE_CONTINUE() {
     if (scan.IN_LINE_CH == ASC_UNDERSCORE) return Point::LABEL_OR_VARIABLE;
     ST(346);
     if (scan.IN_LINE_CH == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+    if (line.DATA_LINE == TRUE) {
+        // Only a DATA statement runs this statement: its other characters are data.
+        ST(351);
+        return Point::DATA_CHARACTER;
+    }
     ST(347);
     if (scan.IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
     ST(348);
@@ -174,10 +196,13 @@ Point parse_fast() {
         if (ch == ASC_BLANK) {
             // The most common character: copied unless it is a second blank;
             // the blanks of the line that follow it are dropped, passed over at once.
-            if (c.last != ASC_BLANK) append_char(ch);
+            // A DATA statement keeps every blank (DATA_CHARACTER).
+            if (c.last != ASC_BLANK || line.DATA_LINE == TRUE) append_char(ch);
             int p = c.pos; // line[p] is the next character
             while (c.line[p] == ' ') ++p; // the NUL after the text ends the run
             if (p != c.pos) {
+                if (line.DATA_LINE == TRUE) [[unlikely]]
+                    for (int blank = c.pos; blank < p; ++blank) append_char(ASC_BLANK);
                 c.pos = p;
                 c.last = ASC_BLANK;
             }
@@ -193,7 +218,29 @@ Point parse_fast() {
             ++line.VLSTRING_COUNT;
             translation.NUMBER_LAST_CH = c.last;
             translation.NUMBER_START = c.pos;
-            if (take_word(c)) {
+            const bool number = take_word(c);
+            if (line.DATA_LINE == TRUE) [[unlikely]] {
+                // DATA_ITEM
+                const LookupWord word(scan.VLSTRING_S);
+                switch (data_word(number, word)) {
+                case DataWord::LABEL:
+                    append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                    xref_label_used(tables.LINE_LABEL_COUNTER);
+                    break;
+                case DataWord::CONSTANT:
+                    if (line.DEF_CONSTANT != TRUE) {
+                        append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
+                        variable_written(tables.VARIABLE_NAMES_COUNTER);
+                        xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+                    }
+                    break;
+                case DataWord::AS_WRITTEN:
+                    append(613, word_as_written());
+                    break;
+                }
+                continue;
+            }
+            if (number) {
                 // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
                 if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                     store();
@@ -255,6 +302,16 @@ Point parse_fast() {
                 append(457, scan.QSTRING_S);
             continue;
         }
+        if (line.DATA_LINE == TRUE) [[unlikely]] {
+            // DATA_CHARACTER: a character of the data, copied; a ":" ends the DATA statement.
+            if (ch == ASC_COLON) {
+                line.DATA_LINE = FALSE;
+                jump_list_ends();
+            }
+            append_char(ch);
+            advance(c);
+            continue;
+        }
         if (ch == ASC_AMPERSAND) {
             store();
             return Point::HEX_OR_OCTAL;
@@ -278,6 +335,11 @@ Point LABEL_OR_VARIABLE() {
     ST(361);
     ST(362);
     call_CHECK_IF_NUMBER(23);
+    if (line.DATA_LINE == TRUE) {
+        // Only a DATA statement runs this statement: its words are data.
+        ST(358);
+        return Point::DATA_ITEM;
+    }
     ST(363);
     if (scan.IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
     ST(364);
@@ -441,6 +503,42 @@ Point ADD_QUOTED() {
     join_or_stop(457, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.QSTRING_S);
     ST(458);
     return Point::PARSE_CONTINUE;
+}
+
+// DATA_ITEM: a word of a DATA statement, by the steps of data_word.
+Point DATA_ITEM() {
+    ST(607);
+    if (scan.IS_NUMBER != TRUE) {
+        const LookupWord word(scan.VLSTRING_S);
+        ST(608);
+        if (keyword_row(word) == 0) {
+            ST(609);
+            tables.LINE_LABEL_COUNTER = label_row(word);
+            ST(610);
+            if (tables.LINE_LABEL_COUNTER != 0) return Point::HAVE_LINE_LABEL;
+            ST(611);
+            tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+            ST(612);
+            if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER])
+                return Point::HAVE_VARIABLE;
+        }
+    }
+    ST(613);
+    join_or_stop(613, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, word_as_written());
+    ST(614);
+    return Point::PARSE_CONTINUE;
+}
+
+Point DATA_CHARACTER() {
+    ST(616);
+    if (scan.IN_LINE_CH == ASC_COLON) {
+        line.DATA_LINE = FALSE;
+        jump_list_ends();
+    }
+    ST(618);
+    join_or_stop(618, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
+    ST(619);
+    return Point::PARSE_GET_NEXT_CH;
 }
 
 void reset_translate() { translation = {}; }
