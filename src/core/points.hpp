@@ -33,6 +33,7 @@ namespace vpx {
     X(HAVE_DATA_LINE) \
     X(DATA_ITEM) \
     X(DATA_CHARACTER) \
+    X(HAVE_APOSTROPHE) \
     X(HAVE_REM) \
     X(HAVE_LET) \
     X(HAVE_LINE_LABEL) \

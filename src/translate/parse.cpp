@@ -118,6 +118,11 @@ Point PARSE_CONTINUE() {
         ST(351);
         return Point::DATA_CHARACTER;
     }
+    if (scan.IN_LINE_CH == ASC_SINGLE_QUOTE) {
+        // Only a comment runs this statement.
+        ST(410);
+        return Point::HAVE_APOSTROPHE;
+    }
     ST(347);
     if (scan.IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
     ST(348);
@@ -312,6 +317,12 @@ Point parse_fast() {
             advance(c);
             continue;
         }
+        if (ch == ASC_SINGLE_QUOTE) [[unlikely]] {
+            // HAVE_APOSTROPHE: a comment; the "'" is written, the rest of the line is not.
+            append_char(ch);
+            store();
+            return Point::OUTPUT_LINE;
+        }
         if (ch == ASC_AMPERSAND) {
             store();
             return Point::HEX_OR_OCTAL;
@@ -409,6 +420,15 @@ Point HAVE_DATA_LINE() {
     ST(407);
     ST(408);
     return Point::PARSE_CONTINUE;
+}
+
+// A "'" outside a quoted string and a DATA statement: the CoCo's short REM.
+// It is written, and the rest of the line is left out as after REM.
+Point HAVE_APOSTROPHE() {
+    ST(411);
+    join_or_stop(411, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
+    ST(412);
+    return Point::OUTPUT_LINE;
 }
 
 Point HAVE_REM() {

@@ -11,6 +11,9 @@
 # banner, the final prompt and blanks at line ends dropped), is compared with
 # tests/examples/cases/NAME.expected, written by hand from what the program
 # means. A case's translation may warn (bwbasic runs it all the same).
+# bwbasic does not read the CoCo's apostrophe comment: for a case with a
+# NAME.sed beside its .expected, that sed script is run over the translation
+# first (it turns the line-ending "'" into ":REM", which means the same).
 #
 # Exit status: 0 when every program printed what it should, 1 when one did
 # not (a diff is shown), 2 when volpex or bwbasic is missing.
@@ -52,6 +55,10 @@ for name in $(cd "$here/cases" && ls *.expected | sed 's/\.expected$//'); do
         cat "$dir/volpex.log"
         failed=1
         continue
+    fi
+    if [ -f "$here/cases/$name.sed" ]; then
+        sed -f "$here/cases/$name.sed" "$dir/program.bas" >"$dir/program.sed.bas" &&
+            mv "$dir/program.sed.bas" "$dir/program.bas"
     fi
     input=/dev/null
     [ -f "$here/cases/$name.input" ] && input=$here/cases/$name.input

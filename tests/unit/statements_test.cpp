@@ -33,7 +33,7 @@ const std::set<int>& used_numbers() {
         "85, 87, 89-100, 102-104, 106-108, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
         "176-189, 191-193, 198-202, 204-207, 210, 213, 215-232, 236-247, 249-251, 254, 260-266, 268-274, "
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
-        "399, 401-408, 413-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
+        "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
         "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
         "544-563, 566-614, 616, 618-619, 631-632, 634-641");
     return s;
@@ -92,6 +92,7 @@ const std::map<int, std::string>& labels() {
         {390, "GET_NEW_2CH"},
         {399, "HAVE_KEYWORD"},
         {406, "HAVE_DATA_LINE"},
+        {411, "HAVE_APOSTROPHE"},
         {413, "HAVE_REM"},
         {418, "HAVE_LET"},
         {421, "HAVE_LINE_LABEL"},
@@ -127,8 +128,8 @@ const std::map<int, std::string>& labels() {
 class StatementTable : public vpx_test::VpxTest {};
 
 TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 456u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 456);
+    ASSERT_EQ(used_numbers().size(), 459u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 459);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
@@ -147,7 +148,7 @@ TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 69u);
+    ASSERT_EQ(labels().size(), 70u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -170,9 +171,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 69);
+    EXPECT_EQ(labelled, 70);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 303);
+    EXPECT_EQ(plain, 305);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
