@@ -24,6 +24,7 @@ void GET_QSTRING() {
 
 void qstring() {
     ST(141);
+    scan.in_qstring = true;
     let_or_stop(141, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(142);
     scan.QSTRING_SKIP_VARIABLE = 0;
@@ -52,6 +53,7 @@ more_qstring:
                 goto get_qstring_variable;
             }
             if (ch == ASC_DOUBLE_QUOTE) {
+                scan.in_qstring = false;
                 step(c);
                 store_cursor(c);
                 return;
@@ -78,6 +80,7 @@ have_character: // where the read returns; a name's end character comes back her
     if (scan.IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
     ST(151);
     ST(152);
+    scan.in_qstring = false;
     call_GET_IN_LINE_CHAR(3);
     ST(153);
     return;
@@ -93,6 +96,7 @@ get_qstring_variable:
         ST(162);
         join_or_stop(162, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
         ST(163);
+        scan.in_qstring = false;
         call_GET_IN_LINE_CHAR(5);
         ST(164);
         return;
@@ -182,6 +186,7 @@ not_qstring_var:
     goto more_qstring;
 
 bad_qstring:
+    scan.in_qstring = false;
     ST(215);
     report(Message::MISSING_END_QUOTE, {scan.QSTRING_S}); // counted at statement 216
     ST(216);

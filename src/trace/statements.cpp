@@ -37,6 +37,11 @@ const Statement STATEMENTS[] = {
     {108, P, "", "RETURN"},
 
     // GET_VLSTRING: a word, upper-cased, ended after a "$"
+    {109, P, "", "IF IN_LINE_CH < NUM_0 AND IN_QSTRING = TRUE GOTO HIGH_BYTE_IN_QSTRING"},
+    {110, L, "HIGH_BYTE_IN_QSTRING", "IN_LINE_CH = IN_LINE_CH + NUM_256"},
+    {111, P, "", "IF HIGH_BYTE_SAID = FALSE THEN PRINT LINE_NUMBER; \"Byte over 127 in a string - LOAD reads it as CHR$(\"; IN_LINE_CH - NUM_128; \")\": HIGH_BYTE_SAID = TRUE"},
+    {112, P, "", "RETURN"},
+
     {114, L, "GET_VLSTRING", "VLSTRING$ = IN_LINE_CH$"},
     {115, L, "NEXT_VLSTRING_CH", "GOSUB GET_IN_LINE_CHAR"},
     {116, P, "", "IF IN_LINE_CH < NUM_0 THEN RETURN"},

@@ -30,7 +30,7 @@ std::set<int> numbers_of(const std::string& list) {
 
 const std::set<int>& used_numbers() {
     static const std::set<int> s = numbers_of(
-        "85, 87, 89-100, 102-104, 106-108, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
+        "85, 87, 89-100, 102-104, 106-112, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
         "176-189, 191-193, 198-202, 204-207, 210, 213, 215-232, 236-247, 249-251, 254, 260-266, 268-274, "
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
         "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
@@ -54,6 +54,7 @@ const std::map<int, std::string>& labels() {
         {89, "GET_IN_LINE_CHAR"},
         {102, "SUBSTUTE_SPACE_FOR_TAB"},
         {106, "END_IN_LINE"},
+        {110, "HIGH_BYTE_IN_QSTRING"},
         {114, "GET_VLSTRING"},
         {115, "NEXT_VLSTRING_CH"},
         {126, "VLSTRING_ADD_LOWER_ALPHA"},
@@ -128,8 +129,8 @@ const std::map<int, std::string>& labels() {
 class StatementTable : public vpx_test::VpxTest {};
 
 TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 459u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 459);
+    ASSERT_EQ(used_numbers().size(), 463u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 463);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
@@ -148,7 +149,7 @@ TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 70u);
+    ASSERT_EQ(labels().size(), 71u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -171,9 +172,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 70);
+    EXPECT_EQ(labelled, 71);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 305);
+    EXPECT_EQ(plain, 308);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
