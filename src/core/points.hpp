@@ -34,6 +34,7 @@ namespace vpx {
     X(DATA_ITEM) \
     X(DATA_CHARACTER) \
     X(HAVE_APOSTROPHE) \
+    X(GLUED_FN) \
     X(HAVE_REM) \
     X(HAVE_LET) \
     X(HAVE_LINE_LABEL) \

@@ -110,6 +110,7 @@ KeywordKind keyword_kind_of(std::string_view word) {
     if (word == "GOTO" || word == "GOSUB") return KeywordKind::JUMP;
     if (word == "GO") return KeywordKind::GO;
     if (word == "TO" || word == "SUB") return KeywordKind::AFTER_GO;
+    if (word == "DEF") return KeywordKind::DEF;
     return KeywordKind::OTHER;
 }
 

@@ -29,8 +29,9 @@ bool is_usr_with_digit(std::string_view word);
 // What the fast path does with a keyword beyond copying it, told once per
 // row of the keyword table when it is loaded: REM and LET end the scan at
 // their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
-// open a jump list, and so do TO and SUB right after GO.
-enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO };
+// open a jump list, and so do TO and SUB right after GO; after DEF a word
+// FNNAME is FN and a function's name.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF };
 KeywordKind keyword_kind_of(std::string_view word);
 
 // A row of the label table (columns name and number) and of the variable

@@ -1,4 +1,8 @@
 // Statement translation: the output line of a code line, word by word.
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "core/run.hpp"
 #include "core/points.hpp"
 #include "trace/frames.hpp"
@@ -19,6 +23,7 @@ namespace {
 const StrVal EMPTY{};
 const StrVal DOLLAR = literal("$");
 const StrVal REM = literal("REM");
+const StrVal FN = literal("FN");
 
 
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
@@ -147,9 +152,20 @@ Point PARSE_GET_NEXT_CH() {
 }
 
 namespace {
+// Whether the word, found in no table, is FN glued to a function's name: a
+// word FNNAME right after DEF, or one met there before.
+bool glued_fn() {
+    const std::string_view word = scan.VLSTRING_S.view();
+    if (word.size() <= 2 || !word.starts_with("FN")) return false;
+    if (translation.def_word != 0 && translation.def_word == line.VLSTRING_COUNT - 1) return true;
+    for (const std::string& fn : translation.fn_words)
+        if (fn == word) return true;
+    return false;
+}
+
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
-[[gnu::noinline]] Point enter_name() {
+Point new_name() {
     enter_row(378, scan.VLSTRING_S);
     xref_name_entered(tables.VARIABLE_NAMES_COUNT);
     ST(383);
@@ -162,6 +178,16 @@ namespace {
     ST(386);
     ST(387);
     return Point::PARSE_CONTINUE;
+}
+
+// A word found in no table: FN and a function's name (GLUED_FN), else a new name.
+[[gnu::noinline]] Point enter_name() {
+    if (glued_fn()) [[unlikely]] {
+        // Only FN glued to a function's name runs this statement.
+        ST(620);
+        return Point::GLUED_FN;
+    }
+    return new_name();
 }
 
 // PARSE_CONTINUE on the fast path: the rest of the line, its words (the
@@ -559,6 +585,39 @@ Point DATA_CHARACTER() {
     join_or_stop(618, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
     ST(619);
     return Point::PARSE_GET_NEXT_CH;
+}
+
+// GLUED_FN: FN written out, then the function's name: a keyword or number as
+// it stands, else a name (its replacement, or a new name; a label of the
+// same name is not looked at). Right after DEF the word is remembered.
+Point GLUED_FN() {
+    ST(621);
+    if (translation.def_word != 0 && translation.def_word == line.VLSTRING_COUNT - 1) {
+        const std::string_view word = scan.VLSTRING_S.view();
+        bool known = false;
+        for (const std::string& fn : translation.fn_words) known = known || fn == word;
+        if (!known) translation.fn_words.emplace_back(word);
+    }
+    ST(622);
+    join_or_stop(622, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, FN);
+    ST(623);
+    scan.VLSTRING_S.len -= 2;
+    std::memmove(scan.VLSTRING_S.buf, scan.VLSTRING_S.buf + 2, static_cast<std::size_t>(scan.VLSTRING_S.len));
+    translation.NUMBER_START += 2;
+    ST(624);
+    const std::string_view name = scan.VLSTRING_S.view();
+    const LookupWord word(scan.VLSTRING_S);
+    if (name.find_first_not_of("0123456789E") != std::string_view::npos && keyword_row(word) == 0) {
+        ST(625);
+        tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+        ST(626);
+        if (tables.VARIABLE_NAMES_COUNTER != 0) return Point::HAVE_VARIABLE;
+        ST(627);
+        return new_name();
+    }
+    ST(628);
+    join_or_stop(628, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
+    return Point::PARSE_CONTINUE;
 }
 
 void reset_translate() { translation = {}; }

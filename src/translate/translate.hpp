@@ -1,7 +1,9 @@
 // Line translation state shared by classification, statements and literals.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run.hpp"
 #include "core/strval.hpp"
@@ -32,6 +34,11 @@ struct Translation {
     // keyword or the end of the line. A variable written there is no label.
     bool jump_list_open = false;
     int go_word = 0; // the number on the line of the word GO just met, else 0
+    int def_word = 0; // the number on the line of the word DEF just met, else 0
+    // The words FNNAME met right after DEF (in upper case): FN glued to the
+    // name of a function the program defines. Such a word is FN and the
+    // name wherever it stands later.
+    std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
 };
 extern Translation translation;
@@ -43,12 +50,14 @@ inline void keyword_met(KeywordKind kind) {
     const bool after_go = kind == KeywordKind::AFTER_GO && translation.go_word != 0 &&
                           translation.go_word == line.VLSTRING_COUNT - 1;
     translation.go_word = kind == KeywordKind::GO ? line.VLSTRING_COUNT : 0;
+    translation.def_word = kind == KeywordKind::DEF ? line.VLSTRING_COUNT : 0;
     translation.jump_list_open = line.DATA_LINE != TRUE && (kind == KeywordKind::JUMP || after_go);
 }
 void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
 inline void jump_list_ends() {
     translation.jump_list_open = false;
     translation.go_word = 0;
+    translation.def_word = 0;
 }
 
 // A name written as a variable (a two-letter name) on the output line: the

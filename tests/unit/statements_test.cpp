@@ -35,7 +35,7 @@ const std::set<int>& used_numbers() {
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
         "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
         "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-614, 616, 618-619, 631-632, 634-641");
+        "544-563, 566-614, 616, 618-628, 631-632, 634-641");
     return s;
 }
 
@@ -121,6 +121,8 @@ const std::map<int, std::string>& labels() {
         {607, "DATA_ITEM"},
         {613, "ADD_DATA_ITEM"},
         {616, "DATA_CHARACTER"},
+        {621, "GLUED_FN"},
+        {628, "ADD_FN_NAME"},
         {631, "ALL_DONE"},
     };
     return m;
@@ -129,8 +131,8 @@ const std::map<int, std::string>& labels() {
 class StatementTable : public vpx_test::VpxTest {};
 
 TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 463u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 463);
+    ASSERT_EQ(used_numbers().size(), 472u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 472);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
@@ -149,7 +151,7 @@ TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 71u);
+    ASSERT_EQ(labels().size(), 73u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -172,9 +174,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 71);
+    EXPECT_EQ(labelled, 73);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 308);
+    EXPECT_EQ(plain, 315);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
