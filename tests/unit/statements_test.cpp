@@ -35,7 +35,7 @@ const std::set<int>& used_numbers() {
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
         "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
         "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-614, 616, 618-628, 631-632, 634-641");
+        "544-563, 566-614, 616, 618-628, 631-632, 634-641, 650-662");
     return s;
 }
 
@@ -124,6 +124,8 @@ const std::map<int, std::string>& labels() {
         {621, "GLUED_FN"},
         {628, "ADD_FN_NAME"},
         {631, "ALL_DONE"},
+        {651, "QSTRING_EQUALS"},
+        {661, "QSTRING_EQUALS_AS_WRITTEN"},
     };
     return m;
 }
@@ -131,13 +133,13 @@ const std::map<int, std::string>& labels() {
 class StatementTable : public vpx_test::VpxTest {};
 
 TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 472u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 472);
+    ASSERT_EQ(used_numbers().size(), 485u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 485);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
     EXPECT_EQ(vpx::FIRST_STATEMENT, 85);
-    EXPECT_EQ(vpx::LAST_STATEMENT, 641);
+    EXPECT_EQ(vpx::LAST_STATEMENT, 662);
     for (int n = -1; n <= 700; ++n) {
         const vpx::Statement& s = vpx::statement(n);
         if (used_numbers().count(n)) {
@@ -151,7 +153,7 @@ TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 73u);
+    ASSERT_EQ(labels().size(), 75u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -174,9 +176,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 73);
+    EXPECT_EQ(labelled, 75);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 315);
+    EXPECT_EQ(plain, 326);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
