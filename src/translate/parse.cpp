@@ -65,20 +65,6 @@ int number_literal() {
     return last;
 }
 
-// A word of a DATA statement is the program's data: a label's number or a
-// constant's value where it names one, else the word as the source writes it
-// (no new name, no change of case). Leaves the row found in the label or
-// variable table's counter, 0 when none is.
-enum class DataWord { AS_WRITTEN, LABEL, CONSTANT };
-DataWord data_word(bool number, const LookupWord& word) {
-    if (number || keyword_row(word) != 0) return DataWord::AS_WRITTEN;
-    tables.LINE_LABEL_COUNTER = label_row(word);
-    if (tables.LINE_LABEL_COUNTER != 0) return DataWord::LABEL;
-    tables.VARIABLE_NAMES_COUNTER = variable_row(word);
-    if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER])
-        return DataWord::CONSTANT;
-    return DataWord::AS_WRITTEN;
-}
 // The word just taken as the source writes it.
 const StrVal& word_as_written() { return mid_S(temp_S, line.IN_LINE_S, translation.NUMBER_START, scan.VLSTRING_S.len); }
 } // namespace
@@ -157,7 +143,7 @@ namespace {
 bool glued_fn() {
     const std::string_view word = scan.VLSTRING_S.view();
     if (word.size() <= 2 || !word.starts_with("FN")) return false;
-    if (translation.def_word != 0 && translation.def_word == line.VLSTRING_COUNT - 1) return true;
+    if (right_after(KeywordKind::DEF)) return true;
     for (const std::string& fn : translation.fn_words)
         if (fn == word) return true;
     return false;
@@ -180,14 +166,78 @@ Point new_name() {
     return Point::PARSE_CONTINUE;
 }
 
-// A word found in no table: FN and a function's name (GLUED_FN), else a new name.
+// A word found in no table: USR or DEFUSR with its digit (a keyword), FN and
+// a function's name (GLUED_FN), else a new name.
 [[gnu::noinline]] Point enter_name() {
+    if (is_usr_with_digit(scan.VLSTRING_S.view())) [[unlikely]] {
+        // Only USR0 and the like run this statement.
+        ST(377);
+        return Point::HAVE_KEYWORD;
+    }
     if (glued_fn()) [[unlikely]] {
         // Only FN glued to a function's name runs this statement.
         ST(620);
         return Point::GLUED_FN;
     }
     return new_name();
+}
+
+// PARSE_CONTINUE on the fast path in a DATA statement: DATA_ITEM for its
+// words, DATA_CHARACTER for every other character but a quote (a quoted
+// string is a point of its own); a ":" outside quotes ends the statement,
+// and the line goes on at PARSE_CONTINUE.
+[[gnu::noinline]] Point data_statement_fast() {
+    Cursor c = load_cursor();
+    StrVal& out = line.OUTPUT_STRING_S;
+    for (;;) {
+        const int ch = c.ch;
+        if (ch < 0) {
+            store_cursor(c);
+            return Point::OUTPUT_LINE;
+        }
+        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
+            ++line.VLSTRING_COUNT;
+            translation.NUMBER_LAST_CH = c.last;
+            translation.NUMBER_START = c.pos;
+            store_cursor(c);
+            scan_word(); // out of line: the main loop keeps its own copy of the word scan
+            c = load_cursor();
+            const bool number = scan.VLSTRING_S.view().find_first_not_of("0123456789E") == std::string_view::npos;
+            // DATA_ITEM: a label's number, a constant's value, else the word as written.
+            const LookupWord word(scan.VLSTRING_S);
+            if (!number && keyword_row(word) == 0) {
+                tables.LINE_LABEL_COUNTER = label_row(word);
+                if (tables.LINE_LABEL_COUNTER != 0) {
+                    join_or_stop(423, out, out, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                    xref_label_used(tables.LINE_LABEL_COUNTER);
+                    continue;
+                }
+                tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+                if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER]) {
+                    if (line.DEF_CONSTANT != TRUE) {
+                        join_or_stop(444, out, out, replacement(tables.VARIABLE_NAMES_COUNTER));
+                        xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+                    }
+                    continue;
+                }
+            }
+            join_or_stop(613, out, out, word_as_written());
+            continue;
+        }
+        store_cursor(c);
+        if (ch == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+        // DATA_CHARACTER
+        if (ch == ASC_COLON) {
+            line.DATA_LINE = FALSE;
+            jump_list_ends();
+        }
+        join_or_stop(618, out, out, scan.IN_LINE_CH_S);
+        step(c);
+        if (ch == ASC_COLON) {
+            store_cursor(c);
+            return Point::PARSE_CONTINUE;
+        }
+    }
 }
 
 // PARSE_CONTINUE on the fast path: the rest of the line, its words (the
@@ -199,6 +249,7 @@ Point new_name() {
 // point. An append that would pass the limit is handed to join_or_stop with
 // the state stored: it reports the overflow and stops the run.
 Point parse_fast() {
+    if (line.DATA_LINE == TRUE) [[unlikely]] return data_statement_fast();
     Cursor c = load_cursor();
     StrVal& out = line.OUTPUT_STRING_S;
     int n = out.len;
@@ -227,13 +278,10 @@ Point parse_fast() {
         if (ch == ASC_BLANK) {
             // The most common character: copied unless it is a second blank;
             // the blanks of the line that follow it are dropped, passed over at once.
-            // A DATA statement keeps every blank (DATA_CHARACTER).
-            if (c.last != ASC_BLANK || line.DATA_LINE == TRUE) append_char(ch);
+            if (c.last != ASC_BLANK) append_char(ch);
             int p = c.pos; // line[p] is the next character
             while (c.line[p] == ' ') ++p; // the NUL after the text ends the run
             if (p != c.pos) {
-                if (line.DATA_LINE == TRUE) [[unlikely]]
-                    for (int blank = c.pos; blank < p; ++blank) append_char(ASC_BLANK);
                 c.pos = p;
                 c.last = ASC_BLANK;
             }
@@ -250,27 +298,6 @@ Point parse_fast() {
             translation.NUMBER_LAST_CH = c.last;
             translation.NUMBER_START = c.pos;
             const bool number = take_word(c);
-            if (line.DATA_LINE == TRUE) [[unlikely]] {
-                // DATA_ITEM
-                const LookupWord word(scan.VLSTRING_S);
-                switch (data_word(number, word)) {
-                case DataWord::LABEL:
-                    append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-                    xref_label_used(tables.LINE_LABEL_COUNTER);
-                    break;
-                case DataWord::CONSTANT:
-                    if (line.DEF_CONSTANT != TRUE) {
-                        append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
-                        variable_written(tables.VARIABLE_NAMES_COUNTER);
-                        xref_name_used(tables.VARIABLE_NAMES_COUNTER);
-                    }
-                    break;
-                case DataWord::AS_WRITTEN:
-                    append(613, word_as_written());
-                    break;
-                }
-                continue;
-            }
             if (number) {
                 // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
                 if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
@@ -281,13 +308,13 @@ Point parse_fast() {
                 continue;
             }
             const LookupWord word(scan.VLSTRING_S);
-            const bool keyword = indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER,
-                                              tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
-            if (keyword || is_usr_with_digit(scan.VLSTRING_S.view())) {
-                // HAVE_KEYWORD, by the kind of the keyword's row (USR0 and the like are none)
-                const KeywordKind kind = keyword ? tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER] : KeywordKind::OTHER;
+            if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
+                             tables.KEYWORD_TABLE_COUNT)) {
+                // HAVE_KEYWORD, by the kind of the keyword's row
+                const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
                 keyword_met(kind);
-                if (line.DATA_LINE != TRUE && kind >= KeywordKind::REM && kind <= KeywordKind::CONSTANT) {
+                // (A DATA statement's words never come here: they are its items.)
+                if (kind >= KeywordKind::REM && kind <= KeywordKind::CONSTANT) [[unlikely]] {
                     if (kind == KeywordKind::REM) {
                         store();
                         return Point::HAVE_REM;
@@ -297,7 +324,11 @@ Point parse_fast() {
                         return Point::HAVE_LET;
                     }
                     if (kind == KeywordKind::CONSTANT) continue;
+                    // DATA: its statement has a loop of its own.
                     line.DATA_LINE = TRUE;
+                    append(406, scan.VLSTRING_S);
+                    store();
+                    return data_statement_fast();
                 }
                 append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
                 continue;
@@ -333,16 +364,7 @@ Point parse_fast() {
                 append(457, scan.QSTRING_S);
             continue;
         }
-        if (line.DATA_LINE == TRUE) [[unlikely]] {
-            // DATA_CHARACTER: a character of the data, copied; a ":" ends the DATA statement.
-            if (ch == ASC_COLON) {
-                line.DATA_LINE = FALSE;
-                jump_list_ends();
-            }
-            append_char(ch);
-            advance(c);
-            continue;
-        }
+        // Any other character is copied; then the next is read.
         if (ch == ASC_SINGLE_QUOTE) [[unlikely]] {
             // HAVE_APOSTROPHE: a comment; the "'" is written, the rest of the line is not.
             append_char(ch);
@@ -353,7 +375,6 @@ Point parse_fast() {
             store();
             return Point::HEX_OR_OCTAL;
         }
-        // Any other character is copied; then the next is read.
         if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
         if (ch == ASC_COLON) jump_list_ends();
         append_char(ch);
@@ -387,10 +408,6 @@ Point LABEL_OR_VARIABLE() {
     if (lookup_loop(Table::KEYWORDS, word, 24, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
                     tables.KEYWORD_TABLE_COUNT, 366, 367, [](int row) { return tables.KEYWORD_TABLE_S[row].view(); }))
         return Point::HAVE_KEYWORD;
-    if (is_usr_with_digit(scan.VLSTRING_S.view())) [[unlikely]] {
-        ST(377);
-        return Point::HAVE_KEYWORD;
-    }
     ST(368);
     ST(369);
     if (lookup_loop(Table::LABELS, word, 26, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
@@ -592,7 +609,7 @@ Point DATA_CHARACTER() {
 // same name is not looked at). Right after DEF the word is remembered.
 Point GLUED_FN() {
     ST(621);
-    if (translation.def_word != 0 && translation.def_word == line.VLSTRING_COUNT - 1) {
+    if (right_after(KeywordKind::DEF)) {
         const std::string_view word = scan.VLSTRING_S.view();
         bool known = false;
         for (const std::string& fn : translation.fn_words) known = known || fn == word;

@@ -33,8 +33,11 @@ struct Translation {
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
     bool jump_list_open = false;
-    int go_word = 0; // the number on the line of the word GO just met, else 0
-    int def_word = 0; // the number on the line of the word DEF just met, else 0
+    // The last keyword met on the line, and its number among the line's
+    // words: TO or SUB right after GO, and a word right after DEF; OTHER after
+    // a ":" or a quoted string.
+    KeywordKind last_keyword = KeywordKind::OTHER;
+    int last_keyword_word = 0;
     // The words FNNAME met right after DEF (in upper case): FN glued to the
     // name of a function the program defines. Such a word is FN and the
     // name wherever it stands later.
@@ -43,21 +46,25 @@ struct Translation {
 };
 extern Translation translation;
 
-// At every keyword, by its kind: GOTO and GOSUB open the jump list, and so do
-// TO and SUB as the word right after GO (GO TO and GO SUB, the CoCo's GOTO
-// and GOSUB written apart); outside a DATA line only.
+// Whether the word being taken comes right after the keyword of that kind.
+inline bool right_after(KeywordKind kind) {
+    return translation.last_keyword == kind && translation.last_keyword_word == line.VLSTRING_COUNT - 1;
+}
+// At every keyword outside a DATA statement, by its kind: GOTO and GOSUB
+// open the jump list, and so do TO and SUB as the word right after GO (GO TO
+// and GO SUB, the CoCo's GOTO and GOSUB written apart).
 inline void keyword_met(KeywordKind kind) {
-    const bool after_go = kind == KeywordKind::AFTER_GO && translation.go_word != 0 &&
-                          translation.go_word == line.VLSTRING_COUNT - 1;
-    translation.go_word = kind == KeywordKind::GO ? line.VLSTRING_COUNT : 0;
-    translation.def_word = kind == KeywordKind::DEF ? line.VLSTRING_COUNT : 0;
-    translation.jump_list_open = line.DATA_LINE != TRUE && (kind == KeywordKind::JUMP || after_go);
+    bool open = kind == KeywordKind::JUMP;
+    if (kind == KeywordKind::AFTER_GO) [[unlikely]]
+        open = right_after(KeywordKind::GO);
+    translation.jump_list_open = open;
+    translation.last_keyword = kind;
+    translation.last_keyword_word = line.VLSTRING_COUNT;
 }
 void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
 inline void jump_list_ends() {
     translation.jump_list_open = false;
-    translation.go_word = 0;
-    translation.def_word = 0;
+    translation.last_keyword = KeywordKind::OTHER;
 }
 
 // A name written as a variable (a two-letter name) on the output line: the
