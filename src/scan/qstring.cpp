@@ -151,6 +151,10 @@ get_qstring_var:
     ST(187);
 
 have_qstring_variable:
+    if (tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER] != 0) [[unlikely]]
+        tables.VARIABLE_NAMES_COUNTER = tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER];
+    if (tables.VARIABLE_NAMES_COUNTER == tables.CONSTANT_INDEX && line.DEF_CONSTANT == TRUE) [[unlikely]]
+        tables.defining_row_used = true;
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(188);
     if (replacement(tables.VARIABLE_NAMES_COUNTER).len > 0 &&
@@ -211,6 +215,9 @@ qstring_equals:
     if (scan.IN_LINE_CH != ASC_SEMICOLON || scan.LAST_CH == ASC_DOLLAR) goto qstring_equals_as_written;
     ST(656);
     tables.VARIABLE_NAMES_COUNTER = variable_row(LookupWord(scan.VLSTRING_S));
+    // A variable that a later #CONSTANT line defined is that constant.
+    if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER] != 0)
+        tables.VARIABLE_NAMES_COUNTER = tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER];
     ST(657);
     if (tables.VARIABLE_NAMES_COUNTER == 0) goto qstring_equals_as_written;
     ST(658);

@@ -65,6 +65,14 @@ int number_literal() {
     return last;
 }
 
+// Whether a row found (0 for none) is a constant's, or a variable's whose
+// uses a later #CONSTANT line made the constant's.
+bool is_constant_use(int row) {
+    if (row == 0) return false;
+    if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
+    return tables.constant_row[row];
+}
+
 // The word just taken as the source writes it.
 const StrVal& word_as_written() { return mid_S(temp_S, line.IN_LINE_S, translation.NUMBER_START, scan.VLSTRING_S.len); }
 } // namespace
@@ -82,6 +90,7 @@ Point PARSE_LINE() {
     translation.EQUALS_FOUND = FALSE;
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
+    if (line.DEF_CONSTANT == TRUE) definition_begins();
     ST(340);
     return Point::PARSE_CONTINUE;
 }
@@ -152,6 +161,12 @@ bool glued_fn() {
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
 Point new_name() {
+    // On a definition line only the name before the "=" is entered: the
+    // words of the value are earlier constants or no value.
+    if (line.DEF_CONSTANT == TRUE) {
+        if (translation.EQUALS_FOUND == TRUE) return Point::PARSE_CONTINUE;
+        definition_names_another(); // the last name before the "=" is the one defined
+    }
     enter_row(378, scan.VLSTRING_S);
     xref_name_entered(tables.VARIABLE_NAMES_COUNT);
     ST(383);
@@ -161,6 +176,7 @@ Point new_name() {
     let_or_stop(384, tables.CONSTANT_NAME_S, scan.VLSTRING_S);
     ST(385);
     tables.CONSTANT_INDEX = tables.VARIABLE_NAMES_COUNT;
+    translation.definition_name_end = scan.IN_LINE_CHAR_COUNTER;
     ST(386);
     ST(387);
     return Point::PARSE_CONTINUE;
@@ -206,20 +222,11 @@ Point new_name() {
             // DATA_ITEM: a label's number, a constant's value, else the word as written.
             const LookupWord word(scan.VLSTRING_S);
             if (!number && keyword_row(word) == 0) {
+                // A label or a constant: written at their points.
                 tables.LINE_LABEL_COUNTER = label_row(word);
-                if (tables.LINE_LABEL_COUNTER != 0) {
-                    join_or_stop(423, out, out, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-                    xref_label_used(tables.LINE_LABEL_COUNTER);
-                    continue;
-                }
+                if (tables.LINE_LABEL_COUNTER != 0) return Point::HAVE_LINE_LABEL;
                 tables.VARIABLE_NAMES_COUNTER = variable_row(word);
-                if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER]) {
-                    if (line.DEF_CONSTANT != TRUE) {
-                        join_or_stop(444, out, out, replacement(tables.VARIABLE_NAMES_COUNTER));
-                        xref_name_used(tables.VARIABLE_NAMES_COUNTER);
-                    }
-                    continue;
-                }
+                if (is_constant_use(tables.VARIABLE_NAMES_COUNTER)) return Point::HAVE_VARIABLE;
             }
             join_or_stop(613, out, out, word_as_written());
             continue;
@@ -343,9 +350,19 @@ Point parse_fast() {
                              tables.VARIABLE_NAMES_COUNT)) {
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
-                    append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
-                    variable_written(tables.VARIABLE_NAMES_COUNTER);
-                    xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+                    int row = tables.VARIABLE_NAMES_COUNTER;
+                    if (tables.special_row[row]) [[unlikely]] {
+                        const StrVal& text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
+                        tables.VARIABLE_NAMES_COUNTER = row;
+                        append(444, text);
+                    } else {
+                        append(444, replacement(row));
+                    }
+                    variable_written(row);
+                    xref_name_used(row);
+                } else {
+                    store();
+                    definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
                 }
                 continue;
             }
@@ -358,18 +375,18 @@ Point parse_fast() {
             jump_list_ends();
             qstring();
             c = load_cursor();
-            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE)
+            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                 let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
-            else
+                translation.definition_strings.emplace_back(scan.QSTRING_S.view());
+            } else
                 append(457, scan.QSTRING_S);
             continue;
         }
         // Any other character is copied; then the next is read.
         if (ch == ASC_SINGLE_QUOTE) [[unlikely]] {
-            // HAVE_APOSTROPHE: a comment; the "'" is written, the rest of the line is not.
-            append_char(ch);
+            // A comment: the "'" is written, the rest of the line is not.
             store();
-            return Point::OUTPUT_LINE;
+            return Point::HAVE_APOSTROPHE;
         }
         if (ch == ASC_AMPERSAND) {
             store();
@@ -468,6 +485,8 @@ Point HAVE_DATA_LINE() {
 // A "'" outside a quoted string and a DATA statement: the CoCo's short REM.
 // It is written, and the rest of the line is left out as after REM.
 Point HAVE_APOSTROPHE() {
+    // A #CONSTANT line's value ends there, as at a REM.
+    if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = scan.IN_LINE_CHAR_COUNTER - 1;
     ST(411);
     join_or_stop(411, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
     ST(412);
@@ -475,6 +494,7 @@ Point HAVE_APOSTROPHE() {
 }
 
 Point HAVE_REM() {
+    if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = translation.NUMBER_START - 1;
     ST(413);
     if (line.VLSTRING_COUNT == 1) return Point::PASS2_CONTINUE;
     ST(414);
@@ -534,10 +554,20 @@ Point ADD_NUMBER() {
 
 Point HAVE_VARIABLE() {
     ST(441);
-    if (line.DEF_CONSTANT == TRUE) return Point::PARSE_CONTINUE;
+    if (line.DEF_CONSTANT == TRUE) {
+        definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
+        return Point::PARSE_CONTINUE;
+    }
     ST(442);
     ST(444);
-    join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+    if (tables.special_row[tables.VARIABLE_NAMES_COUNTER]) [[unlikely]] {
+        int row = tables.VARIABLE_NAMES_COUNTER;
+        const StrVal& text = use_of_row(row, line.OUTPUT_STRING_S.view());
+        tables.VARIABLE_NAMES_COUNTER = row;
+        join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, text);
+    } else {
+        join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+    }
     variable_written(tables.VARIABLE_NAMES_COUNTER);
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(445);
@@ -557,6 +587,7 @@ Point HAVE_QUOTED_STRING() {
     ST(451);
     ST(452);
     let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
+    translation.definition_strings.emplace_back(scan.QSTRING_S.view());
     ST(453);
     return Point::PARSE_CONTINUE;
 }
@@ -582,7 +613,7 @@ Point DATA_ITEM() {
             ST(611);
             tables.VARIABLE_NAMES_COUNTER = variable_row(word);
             ST(612);
-            if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.constant_row[tables.VARIABLE_NAMES_COUNTER])
+            if (is_constant_use(tables.VARIABLE_NAMES_COUNTER))
                 return Point::HAVE_VARIABLE;
         }
     }
