@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run.hpp"
 #include "core/strval.hpp"
 #include "tables/tables.hpp"
 
@@ -15,6 +16,10 @@ namespace vpx {
 // Position of the word text in `text` searched from its last fit back to the
 // second character; 0 when it is not there (the first character is never looked at).
 int instr(std::string_view text, std::string_view word);
+
+// Where the word being taken stands for a jump: in the list of a GOTO or a
+// GOSUB, or right after THEN, ELSE, RUN or RESTORE.
+enum class JumpPlace : unsigned char { NONE, LIST, AFTER_KEYWORD };
 
 // The state of a line's translation (the naming rule is in core/run.hpp).
 struct Translation {
@@ -33,9 +38,18 @@ struct Translation {
     // The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
-    // After THEN, ELSE, RUN and RESTORE it is open as LINE_JUMP, for the word
-    // that stands right after the keyword.
-    KeywordKind jump_list_open = KeywordKind::OTHER;
+    // After THEN, ELSE, RUN and RESTORE it is open as AFTER_KEYWORD, for the
+    // word that stands right after the keyword.
+    JumpPlace jump_list_open = JumpPlace::NONE;
+    // The last keyword met on the line, and its number among the line's
+    // words: TO or SUB right after GO, and a word right after DEF; OTHER after
+    // a ":" or a quoted string.
+    KeywordKind last_keyword = KeywordKind::OTHER;
+    int last_keyword_word = 0;
+    // The words FNNAME met right after DEF (in upper case): FN glued to the
+    // name of a function the program defines. Such a word is FN and the
+    // name wherever it stands later.
+    std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
     // The last keyword written on the output line: the position after it and
     // its row (-1: none on this line).
@@ -61,8 +75,29 @@ struct Translation {
 };
 extern Translation translation;
 
-void jump_keyword(const StrVal& keyword); // at every keyword
-inline void jump_list_ends() { translation.jump_list_open = KeywordKind::OTHER; }
+// Whether the word being taken comes right after the keyword of that kind.
+inline bool right_after(KeywordKind kind) {
+    return translation.last_keyword == kind && translation.last_keyword_word == line.VLSTRING_COUNT - 1;
+}
+// At every keyword outside a DATA statement, by its kind: GOTO and GOSUB
+// open the jump list, and so do TO and SUB as the word right after GO (GO TO
+// and GO SUB, the CoCo's GOTO and GOSUB written apart); THEN, ELSE, RUN and
+// RESTORE open it for the word after them.
+inline void keyword_met(KeywordKind kind) {
+    JumpPlace place = kind == KeywordKind::JUMP        ? JumpPlace::LIST
+                      : kind == KeywordKind::LINE_JUMP ? JumpPlace::AFTER_KEYWORD
+                                                       : JumpPlace::NONE;
+    if (kind == KeywordKind::AFTER_GO) [[unlikely]]
+        place = right_after(KeywordKind::GO) ? JumpPlace::LIST : JumpPlace::NONE;
+    translation.jump_list_open = place;
+    translation.last_keyword = kind;
+    translation.last_keyword_word = line.VLSTRING_COUNT;
+}
+void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
+inline void jump_list_ends() {
+    translation.jump_list_open = JumpPlace::NONE;
+    translation.last_keyword = KeywordKind::OTHER;
+}
 // A keyword written on the output line, which now ends at `end`.
 inline void keyword_written(int row, int end) {
     translation.keyword_row = row;
@@ -74,7 +109,7 @@ inline void keyword_written(int row, int end) {
 // jump to it and for a number run into it, when they apply.
 void variable_warnings(int row, std::string_view written, int length);
 inline void variable_written(int row, std::string_view written, int length) {
-    if ((translation.jump_list_open != KeywordKind::OTHER || tables.digit_edge_row[row]) && !tables.constant_row[row])
+    if ((translation.jump_list_open != JumpPlace::NONE || tables.digit_edge_row[row]) && !tables.constant_row[row])
         [[unlikely]]
         variable_warnings(row, written, length);
 }
@@ -85,7 +120,7 @@ void label_as_value(std::string_view written);
 // `before` holds the output line before it.
 void jump_number(const StrVal& number, std::string_view before);
 inline void number_written(const StrVal& number, std::string_view before) {
-    if (translation.jump_list_open != KeywordKind::OTHER) [[unlikely]]
+    if (translation.jump_list_open != JumpPlace::NONE) [[unlikely]]
         jump_number(number, before);
 }
 // An "=" about to be written after `before`: a keyword right before it that
@@ -108,7 +143,7 @@ inline void string_read(std::string_view before) {
         draw_play_string();
 }
 inline void label_written(std::string_view written, int number_length) {
-    if (translation.jump_list_open == KeywordKind::JUMP) [[likely]]
+    if (translation.jump_list_open == JumpPlace::LIST) [[likely]]
         return; // in the list of a GOTO or GOSUB
     const std::string_view before = written.substr(0, written.size() - static_cast<std::size_t>(number_length));
     if (keyword_ends(before) && tables.line_number_keyword[translation.keyword_row]) [[likely]]

@@ -94,16 +94,13 @@ int past_name(int pos) {
 }
 } // namespace
 
-void jump_keyword(const StrVal& keyword) {
-    const KeywordKind kind = keyword_kind_of(keyword.view());
-    translation.jump_list_open = line.DATA_LINE != TRUE && kind <= KeywordKind::LINE_JUMP ? kind : KeywordKind::OTHER;
-}
+void jump_keyword(const StrVal& keyword) { keyword_met(keyword_kind_of(keyword.view())); }
 
 void variable_warnings(int row, std::string_view written, int length) {
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
-    if (translation.jump_list_open == KeywordKind::JUMP) {
+    if (translation.jump_list_open == JumpPlace::LIST) {
         report(Message::JUMP_TARGET_NOT_LABEL, {name});
-    } else if (translation.jump_list_open == KeywordKind::LINE_JUMP) {
+    } else if (translation.jump_list_open == JumpPlace::AFTER_KEYWORD) {
         // After THEN or ELSE, a variable that a statement's end follows is a
         // jump (THEN X = 1 is an assignment).
         std::size_t start = 0;
@@ -141,7 +138,7 @@ void jump_number(const StrVal& number, std::string_view before) {
     if (run.PASS != 2 || line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     const std::string_view digits = number.view();
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
-    if (translation.jump_list_open == KeywordKind::LINE_JUMP) {
+    if (translation.jump_list_open == JumpPlace::AFTER_KEYWORD) {
         std::size_t start = 0;
         const std::string_view word = word_right_before(before, before.size(), start);
         if (!is_then_or_else(word) && word != "RUN" && word != "RESTORE") return;

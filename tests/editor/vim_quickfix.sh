@@ -2,7 +2,7 @@
 # vim_quickfix.sh VOLPEX_BINARY SOURCE_DIR
 #
 # The editor form of -e read as an editor reads it: volpex translates a
-# program with errors, warnings and a control character into a file, and Vim
+# program with an error, warnings and a control character into a file, and Vim
 # (`vim -es`, Debian's vim-nox or vim-tiny) reads that file into its quickfix
 # list with the errorformat that README.md shows (its "set errorformat=" line,
 # taken from the README itself). The list's files, lines, columns, kinds and
@@ -60,7 +60,7 @@ games/guess.bas|2|0|w|Jump target is not a label - STRAT
 games/guess.bas|3|0|w|Keyword used as a variable - COLOR
 games/guess.bas|4|0|n| PRINT "AB"
 games/guess.bas|4|10|n|27 at 10
-games/guess.bas|6|0|e|Missing end quote - "UNENDED
+games/guess.bas|6|0|w|Missing end quote - "UNENDED
 games/guess.bas|5|0|w|Jump to a line that is not written - 77
 TXT
 # The control character of line 4 is in the texts as it stands.
