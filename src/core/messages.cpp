@@ -53,7 +53,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Translation would rename text in a string - %s\n", WARNING,
      "N Translation would rename text in a string - XNAME$"},
 
-    // The stops end without a line end. The number of the string reports is
+    // A stop's last line gets its line end from report(). The number of the string reports is
     // that of the translator's statement; the first value is what was built,
     // the second the operand that did not fit.
     {"%L Too many lines", STOP, "N Too many lines"},
@@ -145,7 +145,9 @@ void report(Message m, std::initializer_list<MessageValue> values) {
     case ERROR: ++run.ERRORS; break;
     case WARNING: ++run.WARNINGS; break;
     case REPORT: break;
-    case STOP: fatal_stop();
+    case STOP:
+        if (!console().at_line_start()) console().put('\n');
+        fatal_stop();
     }
 }
 

@@ -263,7 +263,7 @@ Point ALL_DONE() {
     ST(634);
     ST(635);
     if (options.quiet != 1)
-        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
+        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d\n", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
                          tables.LINE_LABEL_COUNT, tables.VARIABLE_NAMES_COUNT);
     ST(636);
     close_source();

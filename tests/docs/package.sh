@@ -107,7 +107,7 @@ if ! cmp -s "$work/demo.want" "$work/run/DEMO.BAS"; then
   fail "ROOT/usr/bin/volpex wrote another translation (--- expected, +++ written; CR shown as ^M):"
   diff -u --label expected --label written <(cat -v "$work/demo.want") <(cat -v "$work/run/DEMO.BAS") | sed 's/^/    /'
 fi
-printf 'Volpex 1.060202 RC0 CoCo Preprocessor.\nPass 1; 5 lines\n ---------PASS 2 STARTING------\nPass 2; 5 lines\nErrs 0, Warns 0. Lines 5, Labels 1, Vars 2' >"$work/stdout.want"
+printf 'Volpex 1.060202 RC0 CoCo Preprocessor.\nPass 1; 5 lines\n ---------PASS 2 STARTING------\nPass 2; 5 lines\nErrs 0, Warns 0. Lines 5, Labels 1, Vars 2\n' >"$work/stdout.want"
 cmp -s "$work/stdout.want" "$work/run/stdout" || {
   fail "ROOT/usr/bin/volpex printed:"; sed 's/^/    /' "$work/run/stdout"; echo; }
 [[ ! -e "$work/run/bug.bas" ]] || fail "a run without control lines left a bug.bas"

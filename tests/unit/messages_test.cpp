@@ -71,11 +71,11 @@ TEST_F(Messages, ReportPrintsTheLineNumberAndTheValuesAndCountsByKind) {
 
     before = console_text();
     EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
-    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels"); // a stop ends without a line end
+    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels\n"); // a stop ends with a line end
 
     before = console_text();
     EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC");
+    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
     EXPECT_EQ(vpx::run.ERRORS, 1);
     EXPECT_EQ(vpx::run.WARNINGS, 1);
 }
@@ -95,11 +95,11 @@ TEST_F(Messages, TheEditorFormNamesTheSourceTheLineTheKindAndThePosition) {
                               "games/guess.bas:7: warning: Jump target is not a label - TOPP\n"
                               "games/guess.bas:12: warning: Jump to a line that is not written - 100\n"
                               "games/guess.bas:7:4: note: 27 at 4\n"
-                              "games/guess.bas:7: error: Too many labels");
+                              "games/guess.bas:7: error: Too many labels\n");
     // What is not about a source line stays as it is.
     const std::string before = console_text();
     EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC");
+    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
 }
 
 TEST_F(Messages, EveryStopOfTheTableStopsAndNothingElseDoes) {
