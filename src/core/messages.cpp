@@ -10,7 +10,7 @@ namespace {
 using enum MessageKind;
 
 constexpr MessageText MESSAGE_TEXT[] = {
-    {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 256"},
+    {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 4096"},
     {"%L %s\n", REPORT, "N TEXT"},
     {"%L %d at %d\n", REPORT, "N CODE at POS"},
     {"%L Missing end quote - %s\n", ERROR, "N Missing end quote - TEXT"},
@@ -28,14 +28,12 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Label is a keyword - %s\n", WARNING, "N Label is a keyword - NAME"},
     {"%L Label is a line number - %s\n", WARNING, "N Label is a line number - NAME"},
 
-    // The stops end without a line end. The number of the string reports is
-    // that of the translator's statement; the first value is what was built,
-    // the second the operand that did not fit.
+    // The stops end without a line end, but for the translation that is too
+    // long, whose value is the limit.
     {"%L Too many lines", STOP, "N Too many lines"},
-    {"%L Too many labels", STOP, "N Too many labels"},
     {"%L Too many variables", STOP, "N Too many variables"},
-    {"%d string overflow %s\n%s", STOP, "S string overflow TEXT"},
-    {"%d string order %s\n%s", STOP, "S string order TEXT"},
+    {"%L Line too long to translate - more than %d characters\n", STOP,
+     "N Line too long to translate - more than 4096 characters"},
     {"next without for", STOP, "next without for"},
     {"return without gosub===", STOP, "return without gosub==="},
     {"return without gosub", STOP, "return without gosub"},

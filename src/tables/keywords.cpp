@@ -44,7 +44,7 @@ void read_datav(int stmt, StrVal& into) {
     let_or_stop(stmt, into, literal(datav[tables.datac]));
     ++tables.datac;
 }
-const StrVal TERMINATOR = literal("\\");
+const FixedText TERMINATOR = literal("\\");
 } // namespace
 
 Point LOAD_KEYWORDS() {

@@ -51,11 +51,11 @@ inline int indexed_find(int found_row, int& counter, int start, int count) {
 // looked up in (on the fast path).
 struct LookupWord {
     std::string_view text;
-    const NameIndex::Rows* rows = nullptr;
+    int slot = -1;
     explicit LookupWord(const StrVal& word) : text(word.view()) {
-        if (!trace.literal_path) rows = name_index.find(NameIndex::key(word));
+        if (!trace.literal_path) slot = name_index.find(NameIndex::key(word));
     }
-    int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
+    int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }
 };
 
 // A lookup by the path of the run.

@@ -218,7 +218,7 @@ const Statement STATEMENTS[] = {
     {320, P, "", "NEXT LINE_LABEL_COUNTER"},
     {321, E, "", ""},
     {322, P, "", "LINE_LABEL_COUNT = LINE_LABEL_COUNT + NUM_1"},
-    {323, P, "", "IF LINE_LABEL_COUNT > LINE_LABEL_MAX_COUNT THEN PRINT LINE_NUMBER; \"Too many labels\": END"},
+    {323, P, "", "REM A LABEL FOR EVERY LINE OF THE SOURCE"},
     {324, E, "", ""},
     {325, P, "", "LINE_LABELS$(LINE_LABEL_COUNT, LINE_LABELS_NAME) = VLSTRING$"},
     {326, P, "", "GOSUB PREPARE_LINE_NUMBER"},
@@ -423,8 +423,8 @@ const Statement STATEMENTS[] = {
     {542, P, "", "GOTO LOOP_ILLEGAL_2CH_VARIABLES"},
 
     // END_OF_ILLEGAL_2CH_VARIABLES: the pass change
-    {544, L, "END_OF_ILLEGAL_2CH_VARIABLES", "DIM VARIABLE_NAMES$(150, 2)"},
-    {545, P, "", "VARIABLE_NAMES_MAX_COUNT = 150"},
+    {544, L, "END_OF_ILLEGAL_2CH_VARIABLES", "REM VARIABLE_NAMES$ GROWS A ROW AT A TIME"},
+    {545, P, "", "VARIABLE_NAMES_MAX_COUNT = 2147483647"},
     {546, P, "", "VARIABLE_NAMES_START = NUM_1"},
     {547, P, "", "VARIABLE_NAMES_COUNT = NUM_0"},
     {548, P, "", "VARIABLE_NAMES_NAME = NUM_1"},
@@ -472,10 +472,10 @@ const Statement STATEMENTS[] = {
     {590, E, "", ""},
     {591, P, "", "REM THE LINE LABEL TABLE"},
     {592, E, "", ""},
-    {593, P, "", "DIM LINE_LABELS$(100, 2)"},
+    {593, P, "", "REM LINE_LABELS$ GROWS A ROW AT A TIME"},
     {594, E, "", ""},
     {595, P, "", "REM A LABEL'S NAME AND ITS LINE NUMBER"},
-    {596, P, "", "LINE_LABEL_MAX_COUNT = 100"},
+    {596, P, "", "LINE_LABEL_MAX_COUNT = 2147483647"},
     {597, P, "", "LINE_LABEL_START = NUM_1"},
     {598, P, "", "LINE_LABEL_COUNT = NUM_0"},
     {599, P, "", "LINE_LABELS_NAME = NUM_1"},
@@ -498,6 +498,17 @@ const Statement STATEMENTS[] = {
     {639, P, "", "REM UNTIL THE PROCESS ENDS"},
     {640, E, "", ""},
     {641, P, "", "END"},
+
+    // GET_NEW_2CH_VARIABLE past ZZ: a letter and a digit
+    {661, L, "GET_DIGIT_2CH_VARIABLE", "IF HIGH_2CH_VARIABLE > ASC_Z_U THEN PRINT LINE_NUMBER; \"Too many variables\": END"},
+    {662, P, "", "NEW_2CH_VARIABLE$ = CHR$(HIGH_2CH_VARIABLE) + CHR$(LOW_2CH_VARIABLE)"},
+    {663, P, "", "LOW_2CH_VARIABLE = LOW_2CH_VARIABLE + NUM_1"},
+    {664, P, "", "IF LOW_2CH_VARIABLE <= ASC_9 GOTO CHECK_NEW_2CH_VARIABLE"},
+    {665, P, "", "LOW_2CH_VARIABLE = ASC_0"},
+    {666, P, "", "HIGH_2CH_VARIABLE = HIGH_2CH_VARIABLE + NUM_1"},
+    {667, P, "", "IF HIGH_2CH_VARIABLE = ASC_E_U THEN HIGH_2CH_VARIABLE = HIGH_2CH_VARIABLE + NUM_1"},
+    {668, P, "", "LOW_2CH_VARIABLE = ASC_0"},
+    {669, P, "", "IF NEW_2CH_VARIABLE$ = \"EE\" OR NEW_2CH_VARIABLE$ = \"GO\" GOTO GET_NEW_2CH_VARIABLE"},
 };
 
 const int STATEMENT_COUNT = static_cast<int>(sizeof STATEMENTS / sizeof STATEMENTS[0]);

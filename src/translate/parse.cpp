@@ -17,8 +17,8 @@ Translation translation;
 
 namespace {
 const StrVal EMPTY{};
-const StrVal DOLLAR = literal("$");
-const StrVal REM = literal("REM");
+const FixedText DOLLAR = literal("$");
+const FixedText REM = literal("REM");
 
 
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
@@ -153,7 +153,7 @@ Point parse_fast() {
         store_cursor(c);
         out.len = n;
     };
-    const auto append = [&](int stmt, const StrVal& text) __attribute__((always_inline)) {
+    const auto append = [&](int stmt, Text text) __attribute__((always_inline)) {
         if (n + text.len > STRING_LIMIT) [[unlikely]] {
             store();
             join_or_stop_slow(stmt, out, out, text);
@@ -225,7 +225,7 @@ Point parse_fast() {
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
-                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
@@ -290,13 +290,13 @@ Point LABEL_OR_VARIABLE() {
     ST(368);
     ST(369);
     if (lookup_loop(Table::LABELS, word, 26, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
-                    370, 371, [](int row) { return tables.LINE_LABELS_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
+                    370, 371, [](int row) { return tables.LINE_LABELS_S.text(row, tables.VARIABLE_NAMES_NAME); }))
         return Point::HAVE_LINE_LABEL;
     ST(372);
     ST(373);
     if (lookup_loop(Table::VARIABLES, word, 28, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
                     tables.VARIABLE_NAMES_COUNT, 374, 375,
-                    [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
+                    [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); }))
         return Point::HAVE_VARIABLE;
     ST(376);
 
@@ -363,7 +363,7 @@ Point HAVE_LET() {
 Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
-    join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+    join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
     xref_label_used(tables.LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;

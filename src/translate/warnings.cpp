@@ -32,7 +32,7 @@ void jump_keyword(const StrVal& keyword) {
 }
 
 void variable_warnings(int row) {
-    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
+    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view();
     if (translation.jump_list_open) report(Message::JUMP_TARGET_NOT_LABEL, {name});
     if (runs_together(name)) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }

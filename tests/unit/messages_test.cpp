@@ -70,12 +70,12 @@ TEST_F(Messages, ReportPrintsTheLineNumberAndTheValuesAndCountsByKind) {
     EXPECT_EQ(vpx::run.WARNINGS, 1);
 
     before = console_text();
-    EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
-    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels"); // a stop ends without a line end
+    EXPECT_TRUE(stopped(Message::TOO_MANY_VARIABLES, {}));
+    EXPECT_EQ(console_text().substr(before.size()), "12 Too many variables"); // a stop ends without a line end
 
     before = console_text();
-    EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC");
+    EXPECT_TRUE(stopped(Message::LINE_TOO_LONG_TO_TRANSLATE, {4096}));
+    EXPECT_EQ(console_text().substr(before.size()), "12 Line too long to translate - more than 4096 characters\n");
     EXPECT_EQ(vpx::run.ERRORS, 1);
     EXPECT_EQ(vpx::run.WARNINGS, 1);
 }

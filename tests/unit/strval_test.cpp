@@ -242,7 +242,7 @@ TEST_F(StringValues, ChrGivesOneCharacterAndNothingForCode0) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chr$(" + std::to_string(c.code) + ")");
-        const vpx::StrVal& v = vpx::chr_S(c.code);
+        const vpx::Text v = vpx::chr_S(c.code);
         EXPECT_EQ(vpx::len(v), static_cast<int>(c.text.size()));
         EXPECT_EQ(str(v), c.text);
     }
