@@ -35,7 +35,7 @@ const std::set<int>& used_numbers() {
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-350, 352-357, 359-376, 378-387, 390-397, "
         "399, 401-408, 413-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
         "457-458, 462-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-606, 631-632, 634-641");
+        "544-563, 566-606, 631-632, 634-641, 661-669");
     return s;
 }
 
@@ -116,20 +116,21 @@ const std::map<int, std::string>& labels() {
         {544, "END_OF_ILLEGAL_2CH_VARIABLES"},
         {566, "VPX_START"},
         {631, "ALL_DONE"},
+        {661, "GET_DIGIT_2CH_VARIABLE"},
     };
     return m;
 }
 
 class StatementTable : public vpx_test::VpxTest {};
 
-TEST_F(StatementTable, HoldsExactlyThe439NumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 439u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 439);
+TEST_F(StatementTable, HoldsExactlyThe448NumbersInUseInAscendingOrder) {
+    ASSERT_EQ(used_numbers().size(), 448u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 448);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
     EXPECT_EQ(vpx::FIRST_STATEMENT, 85);
-    EXPECT_EQ(vpx::LAST_STATEMENT, 641);
+    EXPECT_EQ(vpx::LAST_STATEMENT, 669);
     for (int n = -1; n <= 700; ++n) {
         const vpx::Statement& s = vpx::statement(n);
         if (used_numbers().count(n)) {
@@ -143,7 +144,7 @@ TEST_F(StatementTable, HoldsExactlyThe439NumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 65u);
+    ASSERT_EQ(labels().size(), 66u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -166,9 +167,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 65);
+    EXPECT_EQ(labelled, 66);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 290);
+    EXPECT_EQ(plain, 298);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
