@@ -6,7 +6,6 @@ NameIndex::Slot NameIndex::no_slot_[1];
 
 void NameIndex::clear() {
     slots_.reset();
-    rows_.reset();
     data_.reset();
     slot_ = no_slot_;
     mask_ = 0;
@@ -36,12 +35,10 @@ int NameIndex::place(const Key& k) {
 void NameIndex::grow() {
     const int old_slots = slot_ == no_slot_ ? 0 : slots();
     std::unique_ptr<Slot[]> old_slot = std::move(slots_);
-    std::unique_ptr<Rows[]> old_rows = std::move(rows_);
     std::unique_ptr<const char*[]> old_data = std::move(data_);
     bits_ = old_slots == 0 ? FIRST_BITS : bits_ + 1;
     const std::size_t n = std::size_t{1} << bits_;
     slots_ = std::make_unique<Slot[]>(n);
-    rows_ = std::make_unique<Rows[]>(n);
     data_ = std::make_unique<const char*[]>(n);
     slot_ = slots_.get();
     mask_ = static_cast<std::uint32_t>(n - 1);
@@ -53,7 +50,8 @@ void NameIndex::grow() {
                     old_data[static_cast<std::size_t>(at)]};
         const int to = place(k);
         slot_[to].keyword = s.keyword;
-        rows_[static_cast<std::size_t>(to)] = old_rows[static_cast<std::size_t>(at)];
+        slot_[to].label = s.label;
+        slot_[to].variable = s.variable;
     }
 }
 
@@ -65,8 +63,8 @@ void NameIndex::add(Table table, Text cell, int row) {
         if (r == 0) r = static_cast<std::uint8_t>(row); // an earlier row stays the one found
         return;
     }
-    Rows& r = rows_[static_cast<std::size_t>(at)];
-    std::uint32_t& to = table == Table::LABELS ? r.label : r.variable;
+    Slot& s = slot_[at];
+    std::uint32_t& to = table == Table::LABELS ? s.label : s.variable;
     if (to == 0) to = static_cast<std::uint32_t>(row);
 }
 

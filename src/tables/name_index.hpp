@@ -68,16 +68,17 @@ public:
     }
     // The row of the table that a slot found holds; 0: not in that table.
     int row(int at, Table table) const {
-        if (table == Table::KEYWORDS) return slot_[at].keyword;
-        const Rows& r = rows_[at];
-        return static_cast<int>(table == Table::LABELS ? r.label : r.variable);
+        const Slot& s = slot_[at];
+        if (table == Table::KEYWORDS) return s.keyword;
+        return static_cast<int>(table == Table::LABELS ? s.label : s.variable);
     }
     int slots() const { return static_cast<int>(mask_ + 1); }
 
 private:
-    // 24 bytes a slot, so that a small index stays in the first-level
-    // cache; a text of up to sixteen bytes is its first and last eight, and
-    // only a longer one has its middle looked at, where it stands.
+    // 32 bytes a slot, its rows with it, so that a lookup in a large index
+    // reads one line of the cache; a text of up to sixteen bytes is its first
+    // and last eight, and only a longer one has its middle looked at, where
+    // it stands.
     struct Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
@@ -85,12 +86,10 @@ private:
         std::uint16_t len = 0; // texts are 0 to 4096 long
         std::uint8_t keyword = 0; // the keyword table has fewer than 256 rows
         std::uint8_t unused = 0;
-    };
-    static_assert(sizeof(Slot) == 24);
-    struct Rows {
         std::uint32_t label = 0;
         std::uint32_t variable = 0;
     };
+    static_assert(sizeof(Slot) == 32);
     static constexpr int FIRST_BITS = 10;
     std::uint32_t first_slot(const Key& k) const {
         return static_cast<std::uint32_t>((std::uint64_t{k.hash} << bits_) >> 32);
@@ -113,7 +112,6 @@ private:
     int bits_ = 0;
     int used_ = 0;
     std::unique_ptr<Slot[]> slots_;
-    std::unique_ptr<Rows[]> rows_;
     std::unique_ptr<const char*[]> data_; // where each slot's text stands
 };
 
