@@ -57,10 +57,12 @@ int let(StrVal& dest, Text src) { return join(dest, src, EMPTY); }
 
 void translation_too_long() { report_stop(Message::LINE_TOO_LONG_TO_TRANSLATE, {STRING_LIMIT}); }
 
-void join_or_stop_slow(int, StrVal& dest, Text first, Text second) {
+void join_or_stop_slow(int stmt, StrVal& dest, Text first, Text second) {
+    static_cast<void>(stmt); // the stop names the line, not the statement
     if (join(dest, first, second)) translation_too_long();
 }
-void let_or_stop_slow(int, StrVal& dest, Text src) {
+void let_or_stop_slow(int stmt, StrVal& dest, Text src) {
+    static_cast<void>(stmt);
     if (let(dest, src)) translation_too_long();
 }
 

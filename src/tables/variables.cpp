@@ -44,7 +44,8 @@ void put(Cell& dest, Text src) {
 StrVal joined; // the result of a join into a cell, made before it is stored
 } // namespace
 
-void let_or_stop(int, Cell& dest, Text src) {
+void let_or_stop(int stmt, Cell& dest, Text src) {
+    static_cast<void>(stmt); // the stop names the line, not the statement
     if (src.buf == dest.buf) return;
     if (src.len > STRING_LIMIT) translation_too_long();
     put(dest, src);

@@ -146,7 +146,7 @@ after_run() { # WHAT STATUS LINE SOURCE_TEXT [IMAGE]
 }
 after_run "errors" 1 "volpex: disk.dsk left unchanged: the translation has errors" $' PRINT "OPEN\n'
 after_run "fatal stop" 1 "volpex: disk.dsk left unchanged: the run was cut short" \
-  "$(for i in $(seq 101); do echo "L$i"; done)"
+  "$(for i in $(seq 917); do echo " V$i = 1"; done)"
 after_run "exit" 0 "volpex: disk.dsk left unchanged: the run was cut short" $' PRINT 1\nexit\n PRINT 2\n'
 it create coco_jvc_rsdos full.dsk
 head -c $(( 68 * 2304 )) /dev/zero > filler
