@@ -40,6 +40,22 @@ bool is_multi_letter_keyword(std::string_view word);
 enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP };
 KeywordKind keyword_kind_of(std::string_view word);
 
+// A flag for each row of a table, by its number (entry 0 unused).
+class RowFlags {
+public:
+    unsigned char& operator[](int row) { return flags_[static_cast<std::size_t>(row)]; }
+    unsigned char operator[](int row) const { return flags_[static_cast<std::size_t>(row)]; }
+    // Row `row` gets its flag, `value` (rows are added in order).
+    void add(int row, bool value) {
+        if (flags_.empty()) flags_.push_back(0);
+        flags_.resize(static_cast<std::size_t>(row));
+        flags_.push_back(value ? 1 : 0);
+    }
+
+private:
+    std::vector<unsigned char> flags_;
+};
+
 // A cell of a table: its text lies in the tables' store (below), where
 // sixteen readable bytes follow it, so that it is an operand like any value.
 // A cell holds what its text needs; a longer text moves it to new room.
@@ -127,10 +143,10 @@ struct Tables {
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     // (1-based, like the rows; entry 0 unused)
-    std::vector<unsigned char> constant_row;
+    RowFlags constant_row;
     // Whether the name of a row begins or ends with a digit (a warning's
     // first test, told once when the row is entered).
-    std::vector<unsigned char> digit_edge_row;
+    RowFlags digit_edge_row;
     CellStore store; // the texts of the cells
 };
 extern Tables tables;

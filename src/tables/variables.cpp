@@ -63,17 +63,13 @@ void enter_row(int first, const StrVal& word) {
     if (tables.VARIABLE_NAMES_COUNT > tables.VARIABLE_NAMES_MAX_COUNT) report_stop(Message::TOO_MANY_VARIABLES);
     const int row = tables.VARIABLE_NAMES_COUNT;
     tables.VARIABLE_NAMES_S.reach(row);
-    if (tables.constant_row.empty()) {
-        tables.constant_row.push_back(0);
-        tables.digit_edge_row.push_back(0);
-    }
     ST(first + 2);
     ST(first + 3);
     Cell& name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME);
     let_or_stop(first + 3, name, word);
     name_index.add(Table::VARIABLES, name, row);
-    tables.constant_row.push_back(0);
-    tables.digit_edge_row.push_back(name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1])));
+    tables.constant_row.add(row, false);
+    tables.digit_edge_row.add(row, name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1])));
     ST(first + 4);
     let_or_stop(first + 4, replacement(row), literal("Pending"));
 }
