@@ -46,8 +46,7 @@ void NameIndex::grow() {
     for (int at = 0; at < old_slots; ++at) {
         const Slot& s = old_slot[static_cast<std::size_t>(at)];
         if (s.tag == 0) continue;
-        const Key k{s.head, s.tail, static_cast<std::uint32_t>(hash_of(s.head, s.tail, s.len) >> 32), s.len,
-                    old_data[static_cast<std::size_t>(at)]};
+        const Key k = key(Text{old_data[static_cast<std::size_t>(at)], s.len});
         const int to = place(k);
         slot_[to].keyword = s.keyword;
         slot_[to].label = s.label;

@@ -42,7 +42,29 @@ public:
         std::memcpy(&tail, text.buf + (n > 8 ? n - 8 : 0), 8);
         head &= n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
         tail = n > 8 ? tail : 0;
-        return Key{head, tail, static_cast<std::uint32_t>(hash_of(head, tail, n) >> 32), n, text.buf};
+        std::uint64_t h = hash_of(head, tail, n);
+        // A longer text mixes its middle in too: texts that differ there
+        // only (long names with a number inside) must not share a slot.
+        if (n > 16) [[unlikely]] h ^= middle_mix(text.buf, n);
+        return Key{head, tail, static_cast<std::uint32_t>(h >> 32), n, text.buf};
+    }
+    // The bytes of a text from its ninth to its last eight, eight at a time
+    // (the last group may reach into the last eight).
+    static std::uint64_t middle_mix(const char* p, int n) {
+        std::uint64_t h = 0;
+        int i = 8;
+        std::uint64_t w;
+        for (; i + 8 <= n - 8; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        if (i < n - 8) {
+            std::memcpy(&w, p + n - 16, 8);
+            h = (h ^ w) * 0xC2B2AE3D27D4EB4Full;
+            h ^= h >> 29;
+        }
+        return h;
     }
 
     NameIndex() = default;
