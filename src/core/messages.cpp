@@ -28,6 +28,15 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Label is a keyword - %s\n", WARNING, "N Label is a keyword - NAME"},
     {"%L Label is a line number - %s\n", WARNING, "N Label is a line number - NAME"},
 
+    {"%L Constant value out of range - %s\n", ERROR, "N Constant value out of range - VALUE"},
+    {"%L Constant value is not a number, a string or an expression of them - %s\n", ERROR,
+     "N Constant value is not a number, a string or an expression of them - VALUE"},
+    {"%L Constant type does not match its name - %s\n", ERROR, "N Constant type does not match its name - NAME"},
+    {"%L Constant defined twice - %s\n", ERROR, "N Constant defined twice - NAME"},
+    {"%L Constant is used before its definition, on line %d - %s\n", WARNING,
+     "N Constant is used before its definition, on line M - NAME"},
+    {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
+
     // The stops end without a line end, but for the translation that is too
     // long, whose value is the limit.
     {"%L Too many lines", STOP, "N Too many lines"},

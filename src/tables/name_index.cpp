@@ -78,4 +78,17 @@ void NameIndex::add_label(Text cell, int row, long long line) {
     if (s.label == static_cast<std::uint32_t>(row)) s.label_line = static_cast<std::uint32_t>(line);
 }
 
+void NameIndex::remove(Table table, Text cell, int row) {
+    const int at = find(key(cell));
+    if (at < 0) return;
+    // The slot stays, so that the texts after it in the probe are found.
+    Slot& s = slot_[at];
+    if (table == Table::KEYWORDS) {
+        if (s.keyword == row) s.keyword = 0;
+        return;
+    }
+    std::uint32_t& from = table == Table::LABELS ? s.label : s.variable;
+    if (from == static_cast<std::uint32_t>(row)) from = 0;
+}
+
 } // namespace vpx

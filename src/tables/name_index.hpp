@@ -75,6 +75,8 @@ public:
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell's text must stay where it is (a table cell).
     void add(Table table, Text cell, int row);
+    // Forget row of the table for the cell's text, when it is the row remembered.
+    void remove(Table table, Text cell, int row);
     // The slot holding the text, or -1 when no table holds it.
     int find(const Key& k) const {
         const std::uint32_t tag = k.hash | 1;

@@ -40,20 +40,22 @@ bool is_multi_letter_keyword(std::string_view word);
 enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP };
 KeywordKind keyword_kind_of(std::string_view word);
 
-// A flag for each row of a table, by its number (entry 0 unused).
-class RowFlags {
+// A value for each row of a table, by its number (entry 0 unused).
+template <class T>
+class RowValues {
 public:
-    unsigned char& operator[](int row) { return flags_[static_cast<std::size_t>(row)]; }
-    unsigned char operator[](int row) const { return flags_[static_cast<std::size_t>(row)]; }
-    // Row `row` gets its flag, `value` (rows are added in order).
-    void add(int row, bool value) {
-        if (flags_.empty()) flags_.push_back(0);
-        flags_.resize(static_cast<std::size_t>(row));
-        flags_.push_back(value ? 1 : 0);
+    T& operator[](int row) { return values_[static_cast<std::size_t>(row)]; }
+    T operator[](int row) const { return values_[static_cast<std::size_t>(row)]; }
+    // Row `row` gets its value (rows are added in order; a row taken out
+    // again is added anew).
+    void add(int row, T value) {
+        if (values_.empty()) values_.push_back(T{});
+        values_.resize(static_cast<std::size_t>(row));
+        values_.push_back(value);
     }
 
 private:
-    std::vector<unsigned char> flags_;
+    std::vector<T> values_;
 };
 
 // A cell of a table: its text lies in the tables' store (below), where
@@ -140,13 +142,27 @@ struct Tables {
     StrVal NEW_2CH_VARIABLE_S;
     StrVal CONSTANT_NAME_S;
     int CONSTANT_INDEX = 0;
+    // The X substitution of a quoted string on a #CONSTANT line named the
+    // constant being defined (CONSTANT_INDEX), which has no value yet.
+    bool defining_row_used = false;
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     // (1-based, like the rows; entry 0 unused)
-    RowFlags constant_row;
+    RowValues<unsigned char> constant_row;
     // Whether the name of a row begins or ends with a digit (a warning's
     // first test, told once when the row is entered).
-    RowFlags digit_edge_row;
+    RowValues<unsigned char> digit_edge_row;
+    // Whether a use of a row writes something else than its replacement as
+    // it stands (use_of_row): a computed constant below zero, or a variable
+    // that a later #CONSTANT line defined, whose uses from there on are those
+    // of the constant's row (moved_to_row).
+    RowValues<unsigned char> special_row;
+    RowValues<unsigned char> negative_row;
+    RowValues<int> moved_to_row;
+    // The line where a row was entered (a variable's first use), and a
+    // numeric constant's value.
+    RowValues<long long> entered_line_row;
+    RowValues<double> constant_number_row;
     CellStore store; // the texts of the cells
 };
 extern Tables tables;
@@ -170,6 +186,15 @@ void join_or_stop(int stmt, Cell& dest, Text first, Text second);
 // tested ("Too many variables" stops the run), the word stored as the name,
 // "Pending". The caller tells the cross-reference (xref_name_entered).
 void enter_row(int first, const StrVal& word);
+
+// The row a use of `row` stands for (moved_to_row), and the text it writes
+// after `before` (the output line so far): a computed constant below zero is
+// written in parentheses after "^", "*", "/", "+" or "-" (blanks between them
+// passed over). Only for rows of special_row.
+Text use_of_row(int& row, std::string_view before);
+
+// The last row entered, taken out again (a definition that defines nothing).
+void remove_last_row();
 
 void reset_tables();
 

@@ -70,8 +70,40 @@ void enter_row(int first, const StrVal& word) {
     name_index.add(Table::VARIABLES, name, row);
     tables.constant_row.add(row, false);
     tables.digit_edge_row.add(row, name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1])));
+    tables.special_row.add(row, false);
+    tables.negative_row.add(row, false);
+    tables.moved_to_row.add(row, 0);
+    tables.entered_line_row.add(row, run.LINE_NUMBER);
+    tables.constant_number_row.add(row, 0);
     ST(first + 4);
     let_or_stop(first + 4, replacement(row), literal("Pending"));
+}
+
+Text use_of_row(int& row, std::string_view before) {
+    if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
+    if (tables.negative_row[row]) {
+        std::size_t at = before.size();
+        while (at > 0 && before[at - 1] == ' ') --at;
+        const char last = at > 0 ? before[at - 1] : ' ';
+        if (last == '^' || last == '*' || last == '/' || last == '+' || last == '-') {
+            static StrVal bracketed;
+            const Cell& value = replacement(row);
+            bracketed.len = value.len + 2;
+            bracketed.buf[0] = '(';
+            for (int i = 0; i < value.len; ++i) bracketed.buf[i + 1] = value.buf[i];
+            bracketed.buf[value.len + 1] = ')';
+            return bracketed;
+        }
+    }
+    return replacement(row);
+}
+
+void remove_last_row() {
+    const int row = tables.VARIABLE_NAMES_COUNT;
+    name_index.remove(Table::VARIABLES, tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME), row);
+    tables.VARIABLE_NAMES_S[row] = TableRow{};
+    tables.constant_row[row] = false;
+    --tables.VARIABLE_NAMES_COUNT;
 }
 
 namespace {
