@@ -332,6 +332,10 @@ TEST(LookupEquivalence, EveryGoldenCase) {
         if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap") ||
             fs::exists(dir / "system"))
             continue;
+        // A source too large for the literal path's scans of every row (a
+        // label on each of 63,999 lines): a smaller one of its kind is
+        // compared below (bench/gen --many).
+        if (fs::exists(dir / "fast_only")) continue;
         // So does one whose setup leaves a helper running beside the run
         // (a FIFO's writer): each of the two runs would need one. On
         // Windows no setup runs: they are sh scripts.
