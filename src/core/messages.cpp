@@ -13,7 +13,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 4096"},
     {"%L %s\n", REPORT, "N TEXT"},
     {"%L %d at %d\n", REPORT, "N CODE at POS"},
-    {"%L Missing end quote - %s\n", ERROR, "N Missing end quote - TEXT"},
+    {"%L Missing end quote - %s\n", WARNING, "N Missing end quote - TEXT"},
     {"%L '&' not followed by 'H' or 'O' - %s\n", WARNING, "N '&' not followed by 'H' or 'O' - &X"},
     {"%L Invalid Octal Number - %s\n", WARNING, "N Invalid Octal Number - &O78"},
     {"%L '$' should not be used in labels - %s\n", WARNING, "N '$' should not be used in labels - NAME$"},
@@ -22,6 +22,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line number too large for the CoCo - at most %d\n", ERROR,
      "N Line number too large for the CoCo - at most 63999"},
     {"%L Duplicate line label  - %s\n", ERROR, "N Duplicate line label  - NAME"},
+    {"%L Byte over 127 in a string - LOAD reads it as CHR$(%d)\n", WARNING,
+     "N Byte over 127 in a string - LOAD reads it as CHR$(C)"},
 
     {"%L Jump target is not a label - %s\n", WARNING, "N Jump target is not a label - NAME"},
     {"%L Number and name run together - %s\n", WARNING, "N Number and name run together - NAME"},
@@ -36,6 +38,13 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Constant is used before its definition, on line %d - %s\n", WARNING,
      "N Constant is used before its definition, on line M - NAME"},
     {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
+
+    {"%L Line without a number - %s\n", WARNING, "N Line without a number - TEXT"},
+    {"%L Line number over 63999 - %s\n", WARNING, "N Line number over 63999 - TEXT"},
+    {"%L Jump to a line the program does not have - %s\n", WARNING,
+     "N Jump to a line the program does not have - NUMBER"},
+    {"%L Translation would rename text in a string - %s\n", WARNING,
+     "N Translation would rename text in a string - XNAME$"},
 
     // The stops end without a line end, but for the translation that is too
     // long, whose value is the limit.

@@ -1,7 +1,11 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
+#include <cstring>
+#include <new>
+
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
+#include "import/import.hpp"
 #include "io/files.hpp"
 #include "io/refusals.hpp"
 #include "core/points.hpp"
@@ -42,7 +46,9 @@ bool open_files() {
         return false;
     }
     reader_on_failure(source_read_failed);
-    return start_reading_and_writing();
+    if (start_reading_and_writing()) return true;
+    disk_abandon(); // one line for one refusal
+    return false;
 }
 
 int close_all_files(int status, bool completed) {
@@ -79,6 +85,12 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     int status;
     bool completed = false;
     try {
+        if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) {
+            // An import has one path; a run asked to be literal says so.
+            trace.literal_path = always_literal;
+            status = import_program();
+            return close_all_files(status, status == STATUS_OK);
+        }
         Point p = Point::VPX_START;
         for (;;) {
             switch (p) {
@@ -94,6 +106,10 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
         completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
+    } catch (const std::bad_alloc&) {
+        // Nothing is put in place: the output and the image stay as they were.
+        refuse(Refusal::OUT_OF_MEMORY);
+        status = STATUS_USAGE;
     }
     return close_all_files(status, completed);
 }

@@ -41,7 +41,9 @@ constexpr const char* HELP =
     "  -q         quiet: no title, pass lines or summary (messages still show)\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
-    "  --help     this text; --version: the version\n";
+    "  --help     this text; --version: the version\n"
+    "usage: volpex --import NUMBERED [-q] -oSOURCE\n"
+    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";
 
 void answer_alone() {
     if (options.arg_count != 2) return;

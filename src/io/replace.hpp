@@ -35,4 +35,14 @@ int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std:
 void keep_mode_and_owner(int fd, const FileStat& old);
 int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
 
+// The new file synced, put under `name` as put_new_file puts it, and the
+// folder synced after the rename, so that a power cut leaves the old file or
+// the whole new one; 0 or the reason.
+int sync_and_put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
+
+// Removes the new files of runs that ended before they removed them: names
+// of this program's own pattern for `name` (".NAME.volpex-PID-N") in the
+// folder `dir`, whose process PID is gone.
+void remove_stale_files(int dir, const std::string& name);
+
 } // namespace vpx

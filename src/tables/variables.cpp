@@ -119,19 +119,19 @@ void GET_NEW_2CH_VARIABLE() {
     for (;;) {
         if (digit_names()) {
             // A letter and a digit, after the letter pairs; no E: E0 to E9 read as numbers.
-            ST(661);
-            if (tables.HIGH_2CH_VARIABLE > 'Z') report_stop(Message::TOO_MANY_VARIABLES);
-            ST(662);
-            join_or_stop(662, tables.NEW_2CH_VARIABLE_S, chr_S(tables.HIGH_2CH_VARIABLE), chr_S(tables.LOW_2CH_VARIABLE));
             ST(663);
-            ++tables.LOW_2CH_VARIABLE;
+            if (tables.HIGH_2CH_VARIABLE > 'Z') report_stop(Message::TOO_MANY_VARIABLES);
             ST(664);
+            join_or_stop(664, tables.NEW_2CH_VARIABLE_S, chr_S(tables.HIGH_2CH_VARIABLE), chr_S(tables.LOW_2CH_VARIABLE));
+            ST(665);
+            ++tables.LOW_2CH_VARIABLE;
+            ST(666);
             if (tables.LOW_2CH_VARIABLE > '9') {
-                ST(665);
-                tables.LOW_2CH_VARIABLE = '0';
-                ST(666);
-                ++tables.HIGH_2CH_VARIABLE;
                 ST(667);
+                tables.LOW_2CH_VARIABLE = '0';
+                ST(668);
+                ++tables.HIGH_2CH_VARIABLE;
+                ST(669);
                 if (tables.HIGH_2CH_VARIABLE == 'E') ++tables.HIGH_2CH_VARIABLE;
             }
         } else {
@@ -151,7 +151,7 @@ void GET_NEW_2CH_VARIABLE() {
                 if (tables.HIGH_2CH_VARIABLE > 'Z') {
                     ST(226);
                     tables.HIGH_2CH_VARIABLE = 'A';
-                    ST(668);
+                    ST(670);
                     tables.LOW_2CH_VARIABLE = '0';
                     ST(227);
                 }
@@ -179,7 +179,7 @@ void GET_NEW_2CH_VARIABLE() {
         if (reserved) continue;
         // A name copied unchanged from a source is no new name either.
         if (!copied_pair(tables.NEW_2CH_VARIABLE_S)) break;
-        ST(669);
+        ST(671);
     }
     ST(231);
     ST(232);

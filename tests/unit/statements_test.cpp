@@ -30,12 +30,12 @@ std::set<int> numbers_of(const std::string& list) {
 
 const std::set<int>& used_numbers() {
     static const std::set<int> s = numbers_of(
-        "85, 87, 89-100, 102-104, 106-108, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
+        "85, 87, 89-100, 102-104, 106-112, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
         "176-189, 191-193, 198-202, 204-207, 210, 213, 215-232, 236-247, 249-251, 254, 260-266, 268-274, "
-        "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-350, 352-357, 359-376, 378-387, 390-397, "
-        "399, 401-408, 413-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
-        "457-458, 462-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-606, 631-632, 634-641, 661-669");
+        "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
+        "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
+        "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
+        "544-563, 566-614, 616, 618-628, 631-632, 634-641, 650-662, 663-671");
     return s;
 }
 
@@ -54,6 +54,7 @@ const std::map<int, std::string>& labels() {
         {89, "GET_IN_LINE_CHAR"},
         {102, "SUBSTUTE_SPACE_FOR_TAB"},
         {106, "END_IN_LINE"},
+        {110, "HIGH_BYTE_IN_QSTRING"},
         {114, "GET_VLSTRING"},
         {115, "NEXT_VLSTRING_CH"},
         {126, "VLSTRING_ADD_LOWER_ALPHA"},
@@ -92,6 +93,7 @@ const std::map<int, std::string>& labels() {
         {390, "GET_NEW_2CH"},
         {399, "HAVE_KEYWORD"},
         {406, "HAVE_DATA_LINE"},
+        {411, "HAVE_APOSTROPHE"},
         {413, "HAVE_REM"},
         {418, "HAVE_LET"},
         {421, "HAVE_LINE_LABEL"},
@@ -100,6 +102,7 @@ const std::map<int, std::string>& labels() {
         {441, "HAVE_VARIABLE"},
         {447, "HAVE_QUOTED_STRING"},
         {457, "ADD_QUOTED"},
+        {459, "HO_UPPER_LETTER"},
         {462, "HEX_OR_OCTAL"},
         {473, "MORE_HEX_OR_OCTAL"},
         {484, "HOSTRING_ADD_LOWER_HEX"},
@@ -115,22 +118,29 @@ const std::map<int, std::string>& labels() {
         {538, "LOOP_ILLEGAL_2CH_VARIABLES"},
         {544, "END_OF_ILLEGAL_2CH_VARIABLES"},
         {566, "VPX_START"},
+        {607, "DATA_ITEM"},
+        {613, "ADD_DATA_ITEM"},
+        {616, "DATA_CHARACTER"},
+        {621, "GLUED_FN"},
+        {628, "ADD_FN_NAME"},
         {631, "ALL_DONE"},
-        {661, "GET_DIGIT_2CH_VARIABLE"},
+        {651, "QSTRING_EQUALS"},
+        {661, "QSTRING_EQUALS_AS_WRITTEN"},
+        {663, "GET_DIGIT_2CH_VARIABLE"},
     };
     return m;
 }
 
 class StatementTable : public vpx_test::VpxTest {};
 
-TEST_F(StatementTable, HoldsExactlyThe448NumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 448u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 448);
+TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
+    ASSERT_EQ(used_numbers().size(), 494u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 494);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
     EXPECT_EQ(vpx::FIRST_STATEMENT, 85);
-    EXPECT_EQ(vpx::LAST_STATEMENT, 669);
+    EXPECT_EQ(vpx::LAST_STATEMENT, 671);
     for (int n = -1; n <= 700; ++n) {
         const vpx::Statement& s = vpx::statement(n);
         if (used_numbers().count(n)) {
@@ -144,7 +154,7 @@ TEST_F(StatementTable, HoldsExactlyThe448NumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 66u);
+    ASSERT_EQ(labels().size(), 76u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -167,9 +177,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 66);
+    EXPECT_EQ(labelled, 76);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 298);
+    EXPECT_EQ(plain, 334);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {
