@@ -53,7 +53,7 @@ inline int indexed_find(int found_row, int& counter, int start, int count) {
 struct LookupWord {
     std::string_view text;
     int slot = -1;
-    explicit LookupWord(const StrVal& word) : text(word.view()) {
+    [[gnu::always_inline]] explicit LookupWord(const StrVal& word) : text(word.view()) {
         if (!trace.literal_path) slot = name_index.find(NameIndex::key(word));
     }
     int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }

@@ -4,6 +4,23 @@ namespace vpx {
 
 NameIndex::Slot NameIndex::no_slot_[1];
 
+std::uint64_t NameIndex::middle_mix(const char* p, int n) {
+    std::uint64_t h = 0;
+    int i = 8;
+    std::uint64_t w;
+    for (; i + 8 <= n - 8; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    if (i < n - 8) {
+        std::memcpy(&w, p + n - 16, 8);
+        h = (h ^ w) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
 void NameIndex::clear() {
     slots_.reset();
     data_.reset();

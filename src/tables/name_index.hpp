@@ -32,7 +32,7 @@ public:
         // the bits of what was multiplied.
         return (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (static_cast<std::uint64_t>(n) << 58);
     }
-    static Key key(Text text) {
+    [[gnu::always_inline]] static Key key(Text text) {
         // Every text is followed by sixteen readable bytes, so the first and
         // last eight are read whole and the bytes past the text masked.
         // Without branches on the length, which words vary from one to the next.
@@ -49,23 +49,9 @@ public:
         return Key{head, tail, static_cast<std::uint32_t>(h >> 32), n, text.buf};
     }
     // The bytes of a text from its ninth to its last eight, eight at a time
-    // (the last group may reach into the last eight).
-    static std::uint64_t middle_mix(const char* p, int n) {
-        std::uint64_t h = 0;
-        int i = 8;
-        std::uint64_t w;
-        for (; i + 8 <= n - 8; i += 8) {
-            std::memcpy(&w, p + i, 8);
-            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
-        if (i < n - 8) {
-            std::memcpy(&w, p + n - 16, 8);
-            h = (h ^ w) * 0xC2B2AE3D27D4EB4Full;
-            h ^= h >> 29;
-        }
-        return h;
-    }
+    // (the last group may reach into the last eight). Out of line: most
+    // words are short.
+    [[gnu::noinline]] static std::uint64_t middle_mix(const char* p, int n);
 
     NameIndex() = default;
     NameIndex(const NameIndex&) = delete;
@@ -78,7 +64,7 @@ public:
     // Forget row of the table for the cell's text, when it is the row remembered.
     void remove(Table table, Text cell, int row);
     // The slot holding the text, or -1 when no table holds it.
-    int find(const Key& k) const {
+    [[gnu::always_inline]] int find(const Key& k) const {
         const std::uint32_t tag = k.hash | 1;
         for (std::uint32_t i = first_slot(k);; ++i) {
             const std::uint32_t at = i & mask_;
