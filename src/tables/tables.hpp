@@ -20,7 +20,7 @@ inline constexpr int LABEL_CAPACITY = 2147483647;  // line labels: as many as th
 inline constexpr int VARIABLE_CAPACITY = 2147483647; // variables and constants: rows without a bound
 // The two-character names the CoCo takes that volpex draws: the letter pairs
 // AA to ZZ, then a letter and a digit (A0 to Z9), less the reserved pairs
-// (AS BF FN IF ON OR PI TO, and GO), EE and E0 to E9 (which read as
+// (AS BF FN GO IF ON OR PI TO), EE and E0 to E9 (which read as
 // numbers). A variable past the last of them is "Too many variables".
 inline constexpr int TWO_CHARACTER_NAMES = 26 * 26 + 26 * 10 - 9 - 1 - 10;
 

@@ -108,10 +108,8 @@ void remove_last_row() {
 
 namespace {
 // Whether the pair is a name that volpex copies unchanged from a source, but
-// no reserved pair: EE reads as a number, and GO is a keyword.
-bool copied_pair(const StrVal& name) {
-    return name.len == 2 && ((name.buf[0] == 'E' && name.buf[1] == 'E') || (name.buf[0] == 'G' && name.buf[1] == 'O'));
-}
+// no reserved pair: EE reads as a number.
+bool copied_pair(const StrVal& name) { return name.len == 2 && name.buf[0] == 'E' && name.buf[1] == 'E'; }
 bool digit_names() { return tables.LOW_2CH_VARIABLE < 'A'; } // past ZZ: a letter and a digit
 } // namespace
 

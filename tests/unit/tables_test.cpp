@@ -123,14 +123,14 @@ protected:
 };
 
 // Every name the CoCo takes, in order: the letter pairs, then a letter and a
-// digit; never a reserved pair, GO, EE or E0 to E9.
+// digit; never a reserved pair (GO among them), EE or E0 to E9.
 std::vector<std::string> every_name() {
     const std::set<std::string> reserved(RESERVED.begin(), RESERVED.end());
     std::vector<std::string> names;
     for (char hi = 'A'; hi <= 'Z'; ++hi)
         for (char lo = 'A'; lo <= 'Z'; ++lo) {
             const std::string pair{hi, lo};
-            if (!reserved.count(pair) && pair != "EE" && pair != "GO") names.push_back(pair);
+            if (!reserved.count(pair) && pair != "EE") names.push_back(pair);
         }
     for (char hi = 'A'; hi <= 'Z'; ++hi)
         for (char lo = '0'; lo <= '9'; ++lo)
