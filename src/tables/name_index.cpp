@@ -68,7 +68,6 @@ void NameIndex::grow() {
         slot_[to].keyword = s.keyword;
         slot_[to].label = s.label;
         slot_[to].variable = s.variable;
-        slot_[to].label_line = s.label_line;
     }
 }
 
@@ -83,16 +82,6 @@ void NameIndex::add(Table table, Text cell, int row) {
     Slot& s = slot_[at];
     std::uint32_t& to = table == Table::LABELS ? s.label : s.variable;
     if (to == 0) to = static_cast<std::uint32_t>(row);
-}
-
-} // namespace vpx
-
-namespace vpx {
-
-void NameIndex::add_label(Text cell, int row, long long line) {
-    add(Table::LABELS, cell, row);
-    Slot& s = slot_[find(key(cell))];
-    if (s.label == static_cast<std::uint32_t>(row)) s.label_line = static_cast<std::uint32_t>(line);
 }
 
 void NameIndex::remove(Table table, Text cell, int row) {

@@ -83,17 +83,13 @@ public:
         return static_cast<int>(table == Table::LABELS ? s.label : s.variable);
     }
     int slots() const { return static_cast<int>(mask_ + 1); }
-    // A label's row, with the line that defines it.
-    void add_label(Text cell, int row, long long line);
-    // The line of the label a slot found holds (its row in the label table).
-    long long label_line(int at) const { return slot_[at].label_line; }
 
 private:
-    // 40 bytes a slot, its rows with it (and a label's line, whose number
-    // the fast path writes without a look at the label table), so that a
-    // lookup in a large index reads one or two lines of the cache; a text of
-    // up to sixteen bytes is its first and last eight, and only a longer one
-    // has its middle looked at, where it stands.
+    // 32 bytes a slot, its rows with it, so that a lookup in a large index
+    // reads one line of the cache and the index of a label on every line of
+    // a long source stays small; a text of up to sixteen bytes is its first
+    // and last eight, and only a longer one has its middle looked at, where
+    // it stands.
     struct Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
@@ -103,9 +99,8 @@ private:
         std::uint8_t unused = 0;
         std::uint32_t label = 0;
         std::uint32_t variable = 0;
-        std::uint32_t label_line = 0; // the line of the label's row
     };
-    static_assert(sizeof(Slot) == 40);
+    static_assert(sizeof(Slot) == 32);
     static constexpr int FIRST_BITS = 10;
     std::uint32_t first_slot(const Key& k) const {
         return static_cast<std::uint32_t>((std::uint64_t{k.hash} << bits_) >> 32);

@@ -15,7 +15,9 @@ constinit Tables tables;
 
 
 char* CellStore::take(int n) {
-    const std::size_t need = static_cast<std::size_t>(n < 16 ? 16 : (n + 7) & ~7);
+    // Whole words; the sixteen readable bytes after a text are the texts
+    // that follow it, or the room past the block's end.
+    const std::size_t need = static_cast<std::size_t>(n < 8 ? 8 : (n + 7) & ~7);
     if (need > room_) {
         // A text longer than a quarter of a block gets a block of its own.
         const std::size_t size = need > BLOCK / 4 ? need : BLOCK;
@@ -36,7 +38,7 @@ namespace {
 void put(Cell& dest, Text src) {
     if (src.len > dest.cap) {
         dest.buf = tables.store.take(src.len);
-        dest.cap = src.len < 16 ? 16 : (src.len + 7) & ~7;
+        dest.cap = src.len < 8 ? 8 : (src.len + 7) & ~7;
     }
     if (src.len > 0) std::memmove(dest.buf, src.buf, static_cast<std::size_t>(src.len));
     dest.len = src.len;

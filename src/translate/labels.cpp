@@ -49,7 +49,7 @@ Point LINE_LABEL_GOOD() {
     ST(324);
     ST(325);
     let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
-    name_index.add_label(row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT, run.LINE_NUMBER);
+    name_index.add(Table::LABELS, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
     ST(326);
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);

@@ -341,12 +341,8 @@ Point parse_fast() {
                 continue;
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
-                // HAVE_LINE_LABEL: the label's number, its line's (as the index
-                // keeps it), written without a look at the label table
-                if (n + 20 > STRING_LIMIT) [[unlikely]]
-                    append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
-                else
-                    n += decimal(name_index.label_line(word.slot), out.buf + n);
+                // HAVE_LINE_LABEL
+                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }

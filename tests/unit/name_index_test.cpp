@@ -56,25 +56,11 @@ TEST(NameIndex, GrowsToSixtyFourThousandLabelsAndFindsEveryOne) {
     index.add(Table::VARIABLES, labels.at(9), 5);
     EXPECT_EQ(row_of(index, labels.at(9), Table::VARIABLES), 5);
     EXPECT_EQ(row_of(index, labels.at(9), Table::LABELS), 10);
-    index.add_label(labels.at(9), 77, 1234); // a later row of the same text: the first stays
+    index.add(Table::LABELS, labels.at(9), 77); // a later row of the same text: the first stays
     EXPECT_EQ(row_of(index, labels.at(9), Table::LABELS), 10);
     index.clear();
     EXPECT_EQ(index.find(NameIndex::key(labels.at(0))), -1);
     EXPECT_EQ(index.slots(), 1);
-}
-
-TEST(NameIndex, KeepsALabelsLineWithItsRow) {
-    static NameIndex index;
-    index.clear();
-    Stored texts;
-    for (int i = 0; i < 3000; ++i) texts.add("ROUTINE_" + std::to_string(i));
-    for (int i = 0; i < 3000; ++i) index.add_label(texts.at(static_cast<std::size_t>(i)), i + 1, 7 * i + 3);
-    for (int i = 0; i < 3000; ++i) {
-        const int slot = index.find(NameIndex::key(texts.at(static_cast<std::size_t>(i))));
-        ASSERT_GE(slot, 0);
-        EXPECT_EQ(index.row(slot, Table::LABELS), i + 1);
-        EXPECT_EQ(index.label_line(slot), 7 * i + 3);
-    }
 }
 
 } // namespace
