@@ -57,6 +57,7 @@ Point LINE_LABEL_GOOD() {
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
     let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
+    tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;
