@@ -35,6 +35,9 @@ struct LinePeek {
 bool peek_line(LinePeek& peek); // false: not whole in the buffer (or no line left)
 void pass_line(const LinePeek& peek);
 void reset_reader();
+// How far the reader has come through a source in memory: the bytes passed
+// and the bytes there are (both 0 for a source read from a descriptor).
+void reader_progress(std::size_t& passed, std::size_t& size);
 
 // Whether bytes of a source may hold a line that reads as a control line
 // ("tron", "label", "debug", "echo", "exit"): one that begins at the start of

@@ -48,12 +48,12 @@ int NameIndex::place(const Key& k) {
     }
 }
 
-// Twice the slots, every text placed anew with its rows.
-void NameIndex::grow() {
+// 2 to the `bits` slots, every text placed anew with its rows.
+void NameIndex::grow(int bits) {
     const int old_slots = slot_ == no_slot_ ? 0 : slots();
     std::unique_ptr<Slot[]> old_slot = std::move(slots_);
     std::unique_ptr<const char*[]> old_data = std::move(data_);
-    bits_ = old_slots == 0 ? FIRST_BITS : bits_ + 1;
+    bits_ = bits;
     const std::size_t n = std::size_t{1} << bits_;
     slots_ = std::make_unique<Slot[]>(n);
     data_ = std::make_unique<const char*[]>(n);
@@ -72,7 +72,7 @@ void NameIndex::grow() {
 }
 
 void NameIndex::add(Table table, Text cell, int row) {
-    if (2 * (used_ + 1) > slots()) grow();
+    if (2 * (used_ + 1) > slots()) grow(slot_ == no_slot_ ? FIRST_BITS : bits_ + 1);
     const int at = place(key(cell));
     if (table == Table::KEYWORDS) {
         std::uint8_t& r = slot_[at].keyword;
@@ -82,6 +82,14 @@ void NameIndex::add(Table table, Text cell, int row) {
     Slot& s = slot_[at];
     std::uint32_t& to = table == Table::LABELS ? s.label : s.variable;
     if (to == 0) to = static_cast<std::uint32_t>(row);
+}
+
+void NameIndex::expect(int more) {
+    const long long wanted = 2 * (static_cast<long long>(used_) + more);
+    if (wanted <= slots() || wanted > (1ll << 30)) return;
+    int bits = slot_ == no_slot_ ? FIRST_BITS : bits_;
+    while ((1ll << bits) < wanted) ++bits;
+    grow(bits);
 }
 
 void NameIndex::remove(Table table, Text cell, int row) {

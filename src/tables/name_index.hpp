@@ -61,6 +61,9 @@ public:
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell's text must stay where it is (a table cell).
     void add(Table table, Text cell, int row);
+    // Room for `more` texts beyond those held without growing again: a
+    // table that will take many rows grows once to its size.
+    void expect(int more);
     // Forget row of the table for the cell's text, when it is the row remembered.
     void remove(Table table, Text cell, int row);
     // The slot holding the text, or -1 when no table holds it.
@@ -114,7 +117,7 @@ private:
     bool same_middle(std::uint32_t at, const Key& k) const {
         return std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 16)) == 0;
     }
-    void grow();
+    void grow(int bits);
     int place(const Key& k); // the slot of the key's text, taken when it is new
 
     static Slot no_slot_[1]; // the index before its first text: one free slot

@@ -115,6 +115,7 @@ public:
         while (rows_.size() < static_cast<std::size_t>(row)) rows_.emplace_back();
     }
     int size() const { return static_cast<int>(rows_.size()); }
+    void reserve(int rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
     // The text of a row's column; empty for a row not there (a scan looks at
     // its first row also in an empty table).
     std::string_view text(int row, int column) const {
