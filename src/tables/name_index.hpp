@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/strval.hpp"
 
@@ -125,7 +126,22 @@ private:
     std::uint32_t mask_ = 0;
     int bits_ = 0;
     int used_ = 0;
-    std::unique_ptr<Slot[]> slots_;
+    // The slots' room, zero when taken (platform's table memory: large
+    // pages for a large index, whose reads fall anywhere in it).
+    struct Room {
+        Slot* at = nullptr;
+        std::size_t bytes = 0;
+        Room() = default;
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        ~Room() { give_back(); }
+        void give_back();
+        void swap(Room& other) {
+            std::swap(at, other.at);
+            std::swap(bytes, other.bytes);
+        }
+    };
+    Room slots_;
     std::unique_ptr<const char*[]> data_; // where each slot's text stands
 };
 
