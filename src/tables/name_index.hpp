@@ -80,6 +80,9 @@ public:
             }
         }
     }
+    // The slot a find of the key looks at first, fetched into the cache
+    // ahead of the find.
+    void prefetch(const Key& k) const { __builtin_prefetch(&slot_[first_slot(k) & mask_]); }
     // The row of the table that a slot found holds; 0: not in that table.
     int row(int at, Table table) const {
         const Slot& s = slot_[at];

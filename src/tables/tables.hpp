@@ -139,8 +139,12 @@ public:
         const std::size_t at = static_cast<std::size_t>(row);
         if (words_.size() < at + 3) words_.resize(at + 3);
         std::uint64_t w = 0;
-        if (text.len >= 1 && text.len <= 8 && std::memchr(text.buf, 0, static_cast<std::size_t>(text.len)) == nullptr)
+        if (text.len >= 1 && text.len <= 8) {
             std::memcpy(&w, text.buf, static_cast<std::size_t>(text.len));
+            // A zero byte inside would shorten the text read back.
+            for (int i = 0; i < text.len; ++i)
+                if (text.buf[i] == '\0') w = 0;
+        }
         words_[at] = w;
     }
     // The text of a row set, or an empty one with a null buffer when its

@@ -36,6 +36,22 @@ constexpr int FORESEEN_AT = 2048;
     tables.label_numbers.reserve(FORESEEN_AT + rows);
     name_index.expect(rows);
 }
+
+// The index's slot for the label the next line may begin with, fetched while
+// this line ends, so that its lookup does not wait for the memory: a long
+// source with a label on every line has an index much larger than the cache.
+// Only a guess (a name of capitals, digits and underscores).
+void prefetch_next_label() {
+    std::size_t avail = 0;
+    const char* p = reader_ahead(avail);
+    constexpr std::size_t MOST = 32;
+    if (avail < MOST + 1) return; // near the end of what is read: no look
+    std::size_t n = 0;
+    while (n < MOST && (is_upper(code_of(p[n])) || is_digit(code_of(p[n])) || p[n] == '_')) ++n;
+    if (n == 0 || n == MOST) return;
+    // The name is followed by sixteen readable bytes where it lies (avail), as a key reads them.
+    name_index.prefetch(NameIndex::key(Text{p, static_cast<int>(n)}));
+}
 } // namespace
 
 Point LINE_LABEL() {
@@ -84,6 +100,7 @@ Point LINE_LABEL_GOOD() {
     ST(327);
     let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
     tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
+    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_next_label();
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;
