@@ -54,7 +54,7 @@ constexpr const char* HELP =
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
     "  --help     this text; --version: the version\n"
-    "usage: volpex --import NUMBERED [-q] -oSOURCE\n"
+    "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
     "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";
 
 void answer_alone() {
