@@ -120,7 +120,7 @@ bool refill() {
 
 // The bytes of the next line in the buffer, refilled when it is used up, and
 // an LF that completes the last line's CR passed over: false at the end.
-bool at_next_line() {
+[[gnu::noinline]] bool at_next_line_refilled() {
     for (;;) {
         if (buffer_pos == buffer_end && !refill()) {
             after_cr = false;
@@ -130,6 +130,10 @@ bool at_next_line() {
         after_cr = false;
         if (buffer[buffer_pos] == '\n') ++buffer_pos;
     }
+}
+inline bool at_next_line() {
+    if (buffer_pos != buffer_end && !after_cr) [[likely]] return true;
+    return at_next_line_refilled();
 }
 } // namespace
 
@@ -151,6 +155,19 @@ void reader_attach_memory(const char* data, std::size_t size) {
 // A line ends at an LF, a CR, or a CR and an LF together, so that a file
 // saved on the CoCo (CR), on a PC (CR LF) or on Unix (LF) reads the same.
 void input(char* line_text, int& line_length) {
+    // The common line: whole in the buffer, without a NUL, within the limit.
+    if (!after_cr && buffer_pos < buffer_end) [[likely]] {
+        const std::size_t at = next_stop(buffer_pos);
+        const std::size_t k = at - buffer_pos;
+        if (at < buffer_end && buffer[at] != '\0' && k <= static_cast<std::size_t>(LINE_LIMIT)) [[likely]] {
+            std::memcpy(line_text, buffer + buffer_pos, k);
+            line_length = static_cast<int>(k);
+            input_length = static_cast<long>(k);
+            buffer_pos = past_line_end(at, after_cr);
+            eof = 0;
+            return;
+        }
+    }
     line_length = 0;
     long text = 0;        // characters of the text, also those past the limit
     bool cut = false;     // a NUL byte has ended the text
