@@ -100,15 +100,27 @@ inline bool take_word(Cursor& c) {
         last += n;
         if (n < 16 || last == length) break;
     }
+    scan.VLSTRING_S.len = taken;
     if (last > first) {
         // As the reads of those characters leave it: each read kept the code
-        // before it, as it was current.
-        c.last = last - 1 > first ? taken_code(code_of(text[last - 2])) : c.ch;
+        // before it, as it was current. The read that ends the word (a call
+        // from inside GET_VLSTRING) keeps the word's last code in the common
+        // case; only the other one needs the code before it.
+        const int first_code = c.ch;
         c.pos = last;
         c.ch = taken_code(code_of(text[last - 1]));
+        const int code = code_of(text[last]);
+        if (code >= ASC_BLANK) [[likely]] {
+            ++c.pos;
+            c.last = c.ch;
+            c.ch = code;
+        } else {
+            c.last = last - 1 > first ? taken_code(code_of(text[last - 2])) : first_code;
+            advance(c);
+        }
+    } else {
+        step(c); // the read that ends the word: a call from inside GET_VLSTRING
     }
-    scan.VLSTRING_S.len = taken;
-    step(c); // the read that ends the word: a call from inside GET_VLSTRING
     if (c.ch != ASC_DOLLAR) return number;
     join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, chr_S(ASC_DOLLAR));
     c.last = ASC_DOLLAR;
