@@ -51,8 +51,9 @@ std::uint64_t stops_in_window(const char* p) {
 }
 
 // The first position from pos on that holds an LF, a CR or a NUL (a line
-// end or the end of a line's text), buffer_end when none does.
-std::size_t next_stop(std::size_t pos) {
+// end or the end of a line's text), buffer_end when none does: told at once
+// when the window at hand holds it, else by the loop over the windows.
+[[gnu::noinline]] std::size_t next_stop_in_windows(std::size_t pos) {
     for (;;) {
         if (pos >= buffer_end) return buffer_end;
         const std::size_t base = pos & ~std::size_t{63};
@@ -64,6 +65,13 @@ std::size_t next_stop(std::size_t pos) {
         if (bits != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(bits)), buffer_end);
         pos = base + 64;
     }
+}
+inline std::size_t next_stop(std::size_t pos) {
+    if (pos < buffer_end && (pos & ~std::size_t{63}) == window_at) [[likely]] {
+        const std::uint64_t bits = window_bits >> (pos & 63);
+        if (bits != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(bits)), buffer_end);
+    }
+    return next_stop_in_windows(pos);
 }
 
 // The end of the line that begins at pos: its CR or LF, buffer_end when the
