@@ -39,6 +39,12 @@ std::vector<Uses> name_uses;
 bool directive_on_in_pass1 = false;
 bool on_in_pass2 = false; // the switch was on at some point of pass 2
 
+// Out of line: the growth of a list needs registers that the counting,
+// done for every use, does without.
+[[gnu::noinline]] void list_use(std::vector<long long>& listed, long long line_number) {
+    listed.push_back(line_number);
+}
+
 void record(Uses& uses) {
     if (line.DEF_CONSTANT == TRUE) return; // a definition line is no output line
     if (uses.last != run.LINE_NUMBER) {
@@ -46,7 +52,7 @@ void record(Uses& uses) {
         ++uses.lines;
     }
     if (run.OUTPUT_XREF == TRUE && (uses.listed.empty() || uses.listed.back() != run.LINE_NUMBER))
-        uses.listed.push_back(run.LINE_NUMBER);
+        list_use(uses.listed, run.LINE_NUMBER);
 }
 
 struct Entry {
