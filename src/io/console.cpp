@@ -136,9 +136,17 @@ Writer& console() {
     static Writer w(1 << 16, false);
     return w;
 }
-Writer& file_o() {
+namespace {
+// Made at the first use, out of line: a line's write only looks it up.
+[[gnu::noinline]] Writer* make_file_o() {
     static Writer w(1 << 16, true);
-    return w;
+    return &w;
+}
+Writer* file_o_writer = nullptr;
+} // namespace
+Writer& file_o() {
+    if (file_o_writer == nullptr) [[unlikely]] file_o_writer = make_file_o();
+    return *file_o_writer;
 }
 Writer& bug() {
     static Writer w(1 << 20, true);
