@@ -30,7 +30,6 @@ bool image_existed = false;
 FileStat image_stat {};
 std::vector<unsigned char> image; // as read at start, or an empty disk
 char disk_name[DISK_NAME];
-std::string program;         // the output file as written, CR LF line ends
 
 const char* image_path() { return options.disk_image_name.c_str(); }
 
@@ -62,25 +61,6 @@ bool read_image(const FileStat& st) {
 
 // Whether the image's name still stands for what was checked at start.
 bool image_as_checked() { return name_as_checked(image_dir, image_name, image_existed, image_stat, true) == 0; }
-
-// Writes the new image beside the old one and puts it in its place; 0 or
-// the reason. Where the system has unnamed files, the new file has no name
-// until it is whole and synced, so a run killed before that leaves nothing
-// behind; a new image only takes a free name.
-int replace_image(const std::vector<unsigned char>& bytes) {
-    int fd = -1;
-    std::string temp; // the new file's own name, when it has one
-    int why = make_new_file(image_dir, image_name, image_existed ? (image_stat.st_mode & 07777) : 0666, fd, temp);
-    if (why != 0) return why;
-    why = write_all(fd, bytes.data(), bytes.size());
-    if (why == 0 && image_existed) keep_mode_and_owner(fd, image_stat);
-    if (why == 0 && sys::fsync(fd) != 0) why = errno;
-    if (why == 0 && !image_as_checked()) why = EEXIST;
-    if (why == 0) why = put_new_file(image_dir, fd, temp, image_name, image_existed);
-    if (sys::close(fd) != 0 && why == 0) why = errno;
-    if (!temp.empty()) sys::unlinkat(image_dir, temp.c_str(), 0);
-    return why;
-}
 
 } // namespace
 
@@ -127,8 +107,8 @@ bool disk_prepare() {
     }
     // The new image is made in the image's folder.
     if (sys::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
-    file_o().copy_to(&program, 2 * DISK_SIZE);
-    if (image_existed) guard_image(&image_stat);
+    keep_program(2 * DISK_SIZE);
+    guard_file(Guarded::IMAGE, image_existed, image_stat, image_dir, image_name);
     prepared = true;
     return true;
 }
@@ -139,24 +119,20 @@ int disk_finish(int status, bool completed) {
         return status;
     }
     prepared = false;
-    const bool whole = file_o().copied() == program.size(); // nothing past the copy's limit
-    file_o().copy_to(nullptr, 0);
     const char* path = image_path();
     const char* unchanged = !completed                 ? "the run was cut short"
                             : status == STATUS_FAILED ? "the translation has errors"
                             : status != STATUS_OK     ? "the output file was not written"
                                                       : nullptr;
     if (unchanged != nullptr) {
-        refuse(Refusal::IMAGE_LEFT_UNCHANGED, path, unchanged);
+        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
         close_dir();
         return status;
     }
 
     // On the disk a line ends in CR alone.
     std::string data;
-    data.reserve(program.size());
-    for (std::size_t i = 0; i < program.size(); ++i)
-        if (!(program[i] == '\n' && i > 0 && program[i - 1] == '\r')) data += program[i];
+    const bool whole = kept_program(2 * DISK_SIZE, data); // nothing past the copy's limit
     const std::string file = disk_name_text(disk_name);
 
     int why = 0;
@@ -178,7 +154,8 @@ int disk_finish(int status, bool completed) {
                 refuse(Refusal::IMAGE_FULL, path, text.c_str());
             }
             why = -1;
-        } else if ((why = replace_image(next)) != 0) {
+        } else if ((why = replace_whole_file(image_dir, image_name, image_existed, image_stat, next.data(),
+                                             next.size())) != 0) {
             refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
         }
     }
@@ -193,8 +170,6 @@ void reset_disk() {
     image_existed = false;
     image_stat = {};
     image.clear();
-    program.clear();
-    file_o().copy_to(nullptr, 0);
 }
 
 } // namespace vpx

@@ -1,5 +1,6 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
+#include "cassette/cassette.hpp"
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
 #include "io/files.hpp"
@@ -37,7 +38,8 @@ bool open_files() {
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (!source_is_not_trace()) return false;
-    if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare())) {
+    if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare()) ||
+        (options.tape_named && !cassette_prepare())) {
         abandon_output();
         return false;
     }
@@ -46,8 +48,10 @@ bool open_files() {
 }
 
 int close_all_files(int status, bool completed) {
-    status = finish_output(status);
-    status = disk_finish(status, completed);
+    // The disk image and the cassette file each go by the output's outcome.
+    const int written = finish_output(status);
+    status = disk_finish(written, completed);
+    if (cassette_finish(written, completed) == STATUS_USAGE) status = STATUS_USAGE;
     return finish_trace_and_console(status);
 }
 
@@ -68,6 +72,7 @@ void reset_all() {
     reset_trace();
     reset_xref();
     reset_disk();
+    reset_cassette();
 }
 
 int run_volpex(int argc, const char* const* argv, int console_fd) {

@@ -27,6 +27,10 @@ void parse(int argc, const char* const* argv) {
             options.disk_image_name = a + 2;
             options.disk_named = true;
         }
+        if (a[0] == '-' && a[1] == 'c') {
+            options.tape_file_name = a + 2;
+            options.tape_named = true;
+        }
     }
 }
 
@@ -34,13 +38,14 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT [-dIMAGE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
     "  -q         quiet: no title, pass lines or summary (messages still show)\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
+    "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
     "  --help     this text; --version: the version\n";
 
 void answer_alone() {

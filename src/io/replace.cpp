@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/read_write.hpp"
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -136,6 +137,22 @@ int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bo
     if (sys::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) return errno;
     temp.clear();
     return 0;
+}
+
+int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
+                       std::size_t size) {
+    int fd = -1;
+    std::string temp; // the new file's own name, when it has one
+    int why = make_new_file(dir, name, existed ? (old.st_mode & 07777) : 0666, fd, temp);
+    if (why != 0) return why;
+    why = write_all(fd, data, size);
+    if (why == 0 && existed) keep_mode_and_owner(fd, old);
+    if (why == 0 && sys::fsync(fd) != 0) why = errno;
+    if (why == 0 && name_as_checked(dir, name, existed, old, true) != 0) why = EEXIST;
+    if (why == 0) why = put_new_file(dir, fd, temp, name, existed);
+    if (sys::close(fd) != 0 && why == 0) why = errno;
+    if (!temp.empty()) sys::unlinkat(dir, temp.c_str(), 0);
+    return why;
 }
 
 } // namespace vpx

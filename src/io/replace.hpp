@@ -2,6 +2,7 @@
 // and the checks that a file or a name is still what it was at start.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include "platform/platform.hpp"
 
@@ -34,5 +35,15 @@ int resolve_path(const std::string& path, int& dir, std::string& name);
 int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std::string& temp);
 void keep_mode_and_owner(int fd, const FileStat& old);
 int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
+
+// A whole file of `size` bytes put under `name` in the folder `dir` in one
+// step, for the disk image and the cassette file: written to a new file
+// beside it, synced, and put in place only while the name still stands for
+// what was checked at start (`old` when it `existed`, unchanged since, and
+// then with its mode and owner; else nothing). Where the system has unnamed
+// files, the new file has no name until it is whole and synced, so a run
+// killed before that leaves nothing behind. 0 or the reason.
+int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
+                       std::size_t size);
 
 } // namespace vpx
