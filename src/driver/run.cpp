@@ -41,6 +41,7 @@ bool open_files() {
     if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare()) ||
         (options.tape_named && !cassette_prepare())) {
         abandon_output();
+        reset_disk(); // a refused run leaves the image alone without a word
         return false;
     }
     reader_on_failure(source_read_failed);

@@ -274,8 +274,8 @@ def run_program(volpex, work, castool, name, source):
         return fail(f"{name}.wav: {rate} Hz, {form[0]} channel(s) of {form[1] * 8} bits")
     blocks = read_blocks(cas)
     line = said.splitlines()[-1]
-    seconds = round(len(values) / rate + 1e-9, 1)
-    want = f"{name} put on {name}.CAS - {len(blocks)} blocks, {seconds:.1f} seconds"
+    tenths = (len(values) * 10 + rate // 2) // rate # the sound's length, rounded to a tenth of a second
+    want = f"{name} put on {name}.CAS - {len(blocks)} blocks, {tenths // 10}.{tenths % 10} seconds"
     if line != want:
         fail(f"{name}: said {line!r}, not {want!r}")
     else:
