@@ -18,8 +18,10 @@ exactly 255 and 256 bytes, and several blocks long:
     the same reader finds the .cas's blocks in castool's sound (skipped with
     the reason when castool is missing).
 Then: a program too long for a tape is refused after the run and leaves the
-tape as it was, and a run killed at any write, sync, link or rename leaves
-the old tape or the whole new one (with strace, not under an emulator).
+tape as it was; a run killed at any write, sync, link or rename leaves the
+old tape or the whole new one (with strace, not under an emulator); and the
+README's commands of "Onto a cassette" run as they stand, each in a folder
+with src/guess.bas, and leave the tapes they name readable.
 
 VOLPEX_EMULATOR (wine): the program is another system's, run by it.
 """
@@ -242,6 +244,7 @@ def main():
             run_program(volpex, work, castool, name, source)
         too_long(volpex, work)
         killed(volpex, work)
+        readme_blocks(volpex, root, work, castool)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"{len(failures)} failure(s)" if failures else "all cassette checks passed")
@@ -386,6 +389,54 @@ def killed(volpex, work):
         fail(f"killed runs: {olds} left the old tape, {news} the new one")
     elif not bad:
         ok(f"killed runs ({olds} old, {news} new)")
+
+
+def readme_blocks(volpex, root, work, castool):
+    blocks, inside, block = [], False, None
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("## "):
+                inside = line.strip() == "## Onto a cassette"
+            elif inside and block is None and line.startswith("```sh"):
+                block = []
+            elif block is not None and line.startswith("```"):
+                blocks.append(block)
+                block = None
+            elif block is not None:
+                block.append(line.split("   #")[0].rstrip())
+    if len(blocks) < 2:
+        fail(f"README: {len(blocks)} sh blocks in Onto a cassette, not 2")
+    bin_dir = os.path.join(work, "bin")
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, "volpex"), "w") as f:
+        f.write("#!/bin/sh\nexec " + (f"'{emulator}' " if emulator else "") + f"'{volpex}' \"$@\"\n")
+    os.chmod(os.path.join(bin_dir, "volpex"), 0o755)
+    for number, block in enumerate(blocks, 1):
+        script = "\n".join(block)
+        if "castool" in script and not castool:
+            print(f"skip README block {number}: castool not found")
+            continue
+        here = os.path.join(work, f"readme{number}")
+        os.makedirs(os.path.join(here, "src"))
+        shutil.copy(os.path.join(root, "examples/demo.bas"), os.path.join(here, "src/guess.bas"))
+        r = subprocess.run(["bash", "-e", "-c", script], cwd=here, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           env=dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"]))
+        if r.returncode != 0:
+            fail(f"README block {number}: {script!r}: {r.stdout.decode(errors='replace')}")
+            continue
+        text = read(os.path.join(here, "GUESS.BAS")).replace(b"\r\n", b"\r")
+        tapes = [w[2:] for line in block for w in line.split() if w.startswith("-c")]
+        faults = []
+        for tape in tapes:
+            if tape.lower().endswith(".cas"):
+                faults += check_cas(read(os.path.join(here, tape)), "GUESS", text)
+            else:
+                parts = [p for p in decode(os.path.join(here, tape)) if p[0] == "bits"]
+                faults += check_cas(b"".join(bytes_of(p[1]) or b"" for p in parts), "GUESS", text)
+        if faults or not tapes:
+            fail(f"README block {number}: {'; '.join(faults) or 'no -c'}")
+        else:
+            ok(f"README block {number}: {' '.join(tapes)}")
 
 
 if __name__ == "__main__":
