@@ -75,7 +75,8 @@ bool cassette_prepare() {
             return refuse(Refusal::TAPE_IS_TRACE, path, TRACE_FILE);
         if (is_guarded_file(Guarded::IMAGE, st))
             return refuse(Refusal::TAPE_IS_IMAGE, path, options.disk_image_name.c_str());
-        if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old tape");
+        if (st.st_nlink > 1)
+            return cannot_use("it has more than one hard link, and the others would keep the old tape");
         // No write bit at all is read-only for every user, the owner too.
         if ((st.st_mode & 0222) == 0 || sys::faccessat(tape_dir, tape_name.c_str(), W_OK, AT_EACCESS) != 0)
             return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
@@ -126,8 +127,9 @@ int cassette_finish(int status, bool completed) {
     const bool whole = kept_program(2 * TAPE_MOST, data);
     int why = 0;
     if (!whole || data.size() > TAPE_MOST) {
-        const std::string text = file + ": it has " + (whole ? std::to_string(data.size()) : "more than " + std::to_string(TAPE_MOST)) +
-                                 " bytes, at most " + std::to_string(TAPE_MOST) + " go on a tape";
+        const std::string most = std::to_string(TAPE_MOST);
+        const std::string text = file + ": it has " + (whole ? std::to_string(data.size()) : "more than " + most) +
+                                 " bytes, at most " + most + " go on a tape";
         refuse(Refusal::TAPE_TOO_LONG, path, text.c_str());
         why = -1;
     } else if (name_as_checked(tape_dir, tape_name, tape_existed, tape_stat, true) != 0) {
