@@ -18,6 +18,11 @@ done
 for f in "$top"/examples/*.bas; do
   { printf '\010'; head -c 65536 "$f"; } > "$corpus/seed-disk-$(basename "$f")"
 done
+# And with -c (switch byte 16), with -d too (24).
+for f in "$top"/examples/*.bas; do
+  { printf '\020'; head -c 65536 "$f"; } > "$corpus/seed-tape-$(basename "$f")"
+  { printf '\030'; head -c 65536 "$f"; } > "$corpus/seed-disk-tape-$(basename "$f")"
+done
 python3 - "$corpus/seed-disk-sound" "$top/examples/demo.bas" <<'PY'
 import sys
 fat = bytearray(b"\xff" * 256)
