@@ -90,7 +90,9 @@ TEST(TapeStream, TheFilenameBlockAndTheDataInOrder) {
 }
 
 unsigned u32(const std::vector<unsigned char>& v, std::size_t at) {
-    return v[at] | v[at + 1] << 8 | v[at + 2] << 16 | static_cast<unsigned>(v[at + 3]) << 24;
+    unsigned n = 0;
+    for (std::size_t i = 0; i < 4; ++i) n |= static_cast<unsigned>(v[at + i]) << (8 * i);
+    return n;
 }
 
 TEST(TapeSound, HeaderLengthSilencesAndTheFirstCycle) {
