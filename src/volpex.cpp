@@ -1,9 +1,18 @@
 // volpex: turns a CoCo BASIC program written with labels, long names and
 // named constants into a line-numbered program the CoCo loads.
+#include <new>
+
 #include "driver/driver.hpp"
+#include "io/refusals.hpp"
+#include "io/stop.hpp"
 #include "io/files.hpp"
 
 int main(int argc, char** argv) {
     vpx::prepare_process();
-    return vpx::run_volpex(argc, argv);
+    try {
+        return vpx::run_volpex(argc, argv);
+    } catch (const std::bad_alloc&) { // past the run's own files: said straight to standard error
+        vpx::refuse_on_stderr(vpx::Refusal::OUT_OF_MEMORY);
+        return vpx::STATUS_USAGE;
+    }
 }

@@ -16,7 +16,7 @@ include(GoogleTest)
 
 # The unit tests that hold on POSIX descriptors and folders run on Linux only.
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp)
-list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/files_test\\.cpp$")
+list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/(files|memory)_test\\.cpp$")
 add_executable(unit_test ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_test PRIVATE volpex_core gtest_main)
 target_link_options(unit_test PRIVATE -static)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,28 @@ bool cassette_prepare() {
     return true;
 }
 
+namespace {
+int put_program(int status, bool completed);
+} // namespace
+
 int cassette_finish(int status, bool completed) {
+    try {
+        return put_program(status, completed);
+    } catch (const std::bad_alloc&) { // the cassette file stays as it was
+        refuse(Refusal::OUT_OF_MEMORY);
+        prepared = false;
+        close_dir();
+        return STATUS_USAGE;
+    }
+}
+
+void cassette_abandon() {
+    prepared = false;
+    close_dir();
+}
+
+namespace {
+int put_program(int status, bool completed) {
     if (!prepared) {
         close_dir();
         return status;
@@ -149,9 +171,11 @@ int cassette_finish(int status, bool completed) {
                              tenths / 10, tenths % 10);
         }
     }
+    if (why == 0) remove_stale_files(tape_dir, tape_name);
     close_dir();
     return why == 0 ? status : STATUS_USAGE;
 }
+} // namespace
 
 void reset_cassette() {
     prepared = false;

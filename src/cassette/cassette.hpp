@@ -16,6 +16,10 @@ bool cassette_prepare();
 // is finished; returns it, or 2 when the cassette file could not be written.
 int cassette_finish(int status, bool completed);
 
+// A run refused at start-up after cassette_prepare: the cassette file let
+// go, and no second line said about it.
+void cassette_abandon();
+
 void reset_cassette();
 
 } // namespace vpx

@@ -28,6 +28,22 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Label is a keyword - %s\n", WARNING, "N Label is a keyword - NAME"},
     {"%L Label is a line number - %s\n", WARNING, "N Label is a line number - NAME"},
 
+    {"%L Constant value out of range - %s\n", ERROR, "N Constant value out of range - VALUE"},
+    {"%L Constant value is not a number, a string or an expression of them - %s\n", ERROR,
+     "N Constant value is not a number, a string or an expression of them - VALUE"},
+    {"%L Constant type does not match its name - %s\n", ERROR, "N Constant type does not match its name - NAME"},
+    {"%L Constant defined twice - %s\n", ERROR, "N Constant defined twice - NAME"},
+    {"%L Constant is used before its definition, on line %d - %s\n", WARNING,
+     "N Constant is used before its definition, on line M - NAME"},
+    {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
+
+    {"%L Line without a number - %s\n", WARNING, "N Line without a number - TEXT"},
+    {"%L Line number over 63999 - %s\n", WARNING, "N Line number over 63999 - TEXT"},
+    {"%L Jump to a line the program does not have - %s\n", WARNING,
+     "N Jump to a line the program does not have - NUMBER"},
+    {"%L Translation would rename text in a string - %s\n", WARNING,
+     "N Translation would rename text in a string - XNAME$"},
+
     // The stops end without a line end. The number of the string reports is
     // that of the translator's statement; the first value is what was built,
     // the second the operand that did not fit.

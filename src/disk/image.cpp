@@ -5,7 +5,9 @@
 #include "disk/image.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,13 @@ namespace vpx {
 
 namespace {
 
+// How long a run waits for another that holds the image, and how often it looks.
+constexpr int LOCK_WAIT_MS = 10000;
+constexpr int LOCK_POLL_MS = 5;
+
 bool prepared = false;
 int image_dir = -1;          // the folder of the image
+int image_fd = -1;           // the image, open and locked from its read to its replacement
 std::string image_name;      // its name there
 bool image_existed = false;
 FileStat image_stat {};
@@ -35,32 +42,139 @@ const char* image_path() { return options.disk_image_name.c_str(); }
 
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_IMAGE, image_path(), why); }
 
-void close_dir() {
-    if (image_dir >= 0) sys::close(image_dir);
-    image_dir = -1;
+void close_fd(int& fd) {
+    if (fd >= 0) sys::close(fd);
+    fd = -1;
 }
 
-// The image as it stood at start, read whole; false after a refusal.
+// The image's folder closed and its lock let go.
+void close_dir() {
+    close_fd(image_fd);
+    close_fd(image_dir);
+}
+
+// The image as it stood at start, read whole through the locked descriptor;
+// false after a refusal.
 bool read_image(const FileStat& st) {
     if (st.st_size != static_cast<long long>(DISK_SIZE)) {
         const std::string size = "it has " + std::to_string(st.st_size) + " bytes";
         return refuse(Refusal::NOT_AN_IMAGE, image_path(), size.c_str());
     }
-    const int fd = sys::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return cannot_use(error_text(errno));
     image.assign(DISK_SIZE, 0);
     int failed = 0;
-    const std::size_t done = read_all(fd, image.data(), DISK_SIZE, failed);
-    FileStat opened {};
-    const bool same = sys::fstat(fd, &opened) == 0 && same_file(opened, st);
-    sys::close(fd);
+    const std::size_t done = read_all(image_fd, image.data(), DISK_SIZE, failed);
     if (failed != 0) return cannot_use(error_text(failed));
-    if (done != DISK_SIZE || !same) return cannot_use("it changed while it was read");
+    if (done != DISK_SIZE) return cannot_use("it changed while it was read");
     return true;
 }
 
-// Whether the image's name still stands for what was checked at start.
-bool image_as_checked() { return name_as_checked(image_dir, image_name, image_existed, image_stat, true) == 0; }
+// Whether the image's name still stands for the file read at start, and
+// that file holds the bytes it held then: read again whole, under the lock.
+bool image_as_read() {
+    if (name_as_checked(image_dir, image_name, image_existed, image_stat, false) != 0) return false;
+    if (!image_existed) return true;
+    if (sys::lseek(image_fd, 0, SEEK_SET) != 0) return false;
+    std::vector<unsigned char> now(DISK_SIZE + 1);
+    int failed = 0;
+    const std::size_t done = read_all(image_fd, now.data(), now.size(), failed);
+    return failed == 0 && done == DISK_SIZE && std::memcmp(now.data(), image.data(), DISK_SIZE) == 0;
+}
+
+// replace_image's reason when the image is not as the run read it.
+constexpr int IMAGE_CHANGED = -2; // -1: a refusal already said
+
+// Writes the new image beside the old one, syncs it, and puts it in its
+// place (the folder synced after); 0, IMAGE_CHANGED or the reason. Where the system has unnamed files, the new file has no name
+// until it is whole and synced, so a run killed before that leaves nothing
+// behind; a new image only takes a free name.
+int replace_image(const std::vector<unsigned char>& bytes) {
+    int fd = -1;
+    std::string temp; // the new file's own name, when it has one
+    int why = make_new_file(image_dir, image_name, image_existed ? (image_stat.st_mode & 07777) : 0666, fd, temp);
+    if (why != 0) return why;
+    why = write_all(fd, bytes.data(), bytes.size());
+    if (why == 0 && image_existed) keep_mode_and_owner(fd, image_stat);
+    if (why == 0 && sys::fsync(fd) != 0) why = errno;
+    // Last, just before the rename: the image as the run read it.
+    if (why == 0 && !image_as_read()) why = IMAGE_CHANGED;
+    // Where a file open here cannot be renamed over, the lock goes just
+    // before the rename: a run that takes it then finds the image changed.
+    if (!sys::RENAME_OVER_OPEN_FILE) close_fd(image_fd);
+    if (why == 0) why = put_new_file(image_dir, fd, temp, image_name, image_existed);
+    if (why == 0) why = sys::sync_folder(image_dir);
+    if (sys::close(fd) != 0 && why == 0) why = errno;
+    if (!temp.empty()) sys::unlinkat(image_dir, temp.c_str(), 0);
+    return why;
+}
+
+// The checks of an image that exists, by its status `st` (not followed).
+bool check_existing(const FileStat& st) {
+    const char* path = image_path();
+    if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
+    FileStat trace {};
+    if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, options.arg_vector[1]);
+    if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, options.fileoutname.c_str());
+    if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st)) return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
+    if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
+    // No write bit at all is read-only for every user, the owner too.
+    if ((st.st_mode & 0222) == 0 || sys::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
+        return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
+    return true;
+}
+
+enum class Found { IMAGE, NO_IMAGE, REFUSED };
+
+// The image found, checked, opened and locked: another volpex on the same
+// image is waited for, at most LOCK_WAIT_MS. A lock taken on a file that its
+// name no longer stands for (the other run put its new image in its place)
+// is let go, and the name looked up again.
+Found find_and_lock_image(FileStat& st) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited_enough = [&] {
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(LOCK_WAIT_MS);
+    };
+    for (;;) {
+        if (waited_enough()) {
+            refuse(Refusal::IMAGE_IN_USE, image_path());
+            return Found::REFUSED;
+        }
+        if (sys::fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return Found::NO_IMAGE;
+            cannot_use(error_text(errno));
+            return Found::REFUSED;
+        }
+        if (!check_existing(st)) return Found::REFUSED;
+        image_fd = sys::openat(image_dir, image_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (image_fd < 0) {
+            cannot_use(error_text(errno));
+            return Found::REFUSED;
+        }
+        FileStat opened {}, named {};
+        int why = EAGAIN;
+        for (;;) {
+            if (sys::fstat(image_fd, &opened) != 0 || !same_file(opened, st)) break; // changed: looked up again
+            why = sys::try_lock(image_fd);
+            if (why != EAGAIN) break;
+            if (waited_enough()) {
+                close_fd(image_fd);
+                refuse(Refusal::IMAGE_IN_USE, image_path());
+                return Found::REFUSED;
+            }
+            sys::sleep_ms(LOCK_POLL_MS);
+        }
+        if (why != 0 && why != EAGAIN) {
+            close_fd(image_fd);
+            cannot_use(error_text(why));
+            return Found::REFUSED;
+        }
+        if (why == 0 && sys::fstatat(image_dir, image_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(named, opened)) {
+            st = opened;
+            return Found::IMAGE;
+        }
+        close_fd(image_fd);
+    }
+}
 
 } // namespace
 
@@ -74,24 +188,14 @@ bool disk_prepare() {
 
     if (const int why = resolve_path(options.disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));
     FileStat st {};
-    if (sys::fstatat(image_dir, image_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const Found found = find_and_lock_image(st);
+    if (found == Found::REFUSED) return false;
+    if (found == Found::IMAGE) {
         image_existed = true;
-        if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
-        FileStat trace {};
-        if (is_source_file(st)) return refuse(Refusal::IMAGE_IS_SOURCE, path, options.arg_vector[1]);
-        if (is_old_output(st)) return refuse(Refusal::IMAGE_IS_OUTPUT, path, options.fileoutname.c_str());
-        if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
-            return refuse(Refusal::IMAGE_IS_TRACE, path, TRACE_FILE);
-        if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old disk");
-        // No write bit at all is read-only for every user, the owner too.
-        if ((st.st_mode & 0222) == 0 || sys::faccessat(image_dir, image_name.c_str(), W_OK, AT_EACCESS) != 0)
-            return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
         if (!read_image(st)) return false;
         if (const std::string damage = disk_damage(image.data()); !damage.empty())
             return refuse(Refusal::IMAGE_DAMAGED, path, damage.c_str());
         image_stat = st;
-    } else if (errno != ENOENT) {
-        return cannot_use(error_text(errno));
     } else {
         // A new image must not be made under the name of a new output or
         // of the trace file: decided by the folder and the name.
@@ -113,7 +217,22 @@ bool disk_prepare() {
     return true;
 }
 
+namespace {
+int put_program(int status, bool completed);
+} // namespace
+
 int disk_finish(int status, bool completed) {
+    try {
+        return put_program(status, completed);
+    } catch (const std::bad_alloc&) { // the image stays as it was
+        refuse(Refusal::OUT_OF_MEMORY);
+        close_dir();
+        return STATUS_USAGE;
+    }
+}
+
+namespace {
+int put_program(int status, bool completed) {
     if (!prepared) {
         close_dir();
         return status;
@@ -136,9 +255,8 @@ int disk_finish(int status, bool completed) {
     const std::string file = disk_name_text(disk_name);
 
     int why = 0;
-    if (!image_as_checked()) {
-        refuse(Refusal::IMAGE_CHANGED, path);
-        why = -1;
+    if (!image_as_read()) {
+        why = IMAGE_CHANGED;
     } else {
         std::vector<unsigned char> next = image;
         const DiskPut put = whole ? disk_put(next.data(), disk_name, data) : DiskPut{};
@@ -154,13 +272,21 @@ int disk_finish(int status, bool completed) {
                 refuse(Refusal::IMAGE_FULL, path, text.c_str());
             }
             why = -1;
-        } else if ((why = replace_whole_file(image_dir, image_name, image_existed, image_stat, next.data(),
-                                             next.size())) != 0) {
+        } else if ((why = replace_image(next)) != 0 && why != IMAGE_CHANGED) {
             refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
+        } else if (why == 0) {
+            remove_stale_files(image_dir, image_name);
         }
     }
+    if (why == IMAGE_CHANGED) refuse(Refusal::IMAGE_CHANGED, path);
     close_dir();
     return why == 0 ? status : STATUS_USAGE;
+}
+} // namespace
+
+void disk_abandon() {
+    prepared = false;
+    close_dir();
 }
 
 void reset_disk() {

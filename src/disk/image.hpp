@@ -16,6 +16,10 @@ bool disk_prepare();
 // the run's exit status (2 when the image could not be written).
 int disk_finish(int status, bool completed);
 
+// A run refused at start-up after disk_prepare: the image let go, and no
+// second line said about it.
+void disk_abandon();
+
 void reset_disk();
 
 } // namespace vpx

@@ -159,10 +159,14 @@ DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::strin
     DiskPut put;
     unsigned char* fat = table(image);
     int slot = -1, free_slot = -1;
+    bool never_used_slot = false; // the free slot is the first never-used entry
     for (int e = 0; e < DISK_ENTRIES; ++e) {
         const unsigned char* d = entry(image, e);
         if (d[0] == NEVER_USED) {
-            if (free_slot < 0) free_slot = e;
+            if (free_slot < 0) {
+                free_slot = e;
+                never_used_slot = true;
+            }
             break;
         }
         if (d[0] == DELETED) {
@@ -202,7 +206,11 @@ DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::strin
         fat[g] = last ? static_cast<unsigned char>(LAST + (sectors == 0 ? 0 : used))
                       : static_cast<unsigned char>(free_granules[i + 1]);
     }
-    unsigned char* d = entry(image, slot >= 0 ? slot : free_slot);
+    const int e = slot >= 0 ? slot : free_slot;
+    // The entries after the first never-used one are no files, whatever they
+    // hold: the next one becomes the first never-used one.
+    if (slot < 0 && never_used_slot && e + 1 < DISK_ENTRIES) entry(image, e + 1)[0] = NEVER_USED;
+    unsigned char* d = entry(image, e);
     std::memcpy(d, name, DISK_NAME);
     d[11] = 0x00; // a BASIC program
     d[12] = 0xFF; // in ASCII

@@ -31,7 +31,8 @@ bool disk_file_name(std::string_view host, char (&name)[DISK_NAME]);
 // A disk name as it is written: "GUESS.BAS".
 std::string disk_name_text(const char* name);
 
-// What is wrong with the allocation table or the directory ("" when nothing):
+// What is wrong with the allocation table or the directory ("" when nothing;
+// the entries after the first never-used one are no files and are not read):
 // a granule number out of range, a chain that loops or runs into a free
 // granule, two files sharing a granule, a last-granule byte that does not
 // fit the directory's byte count. Granules allocated to no file are no fault.
@@ -49,7 +50,10 @@ struct DiskPut {
 // ASCII flag 0xFF). A file of that name is replaced in its directory entry;
 // a new one takes the first free entry. Its old granules are freed first,
 // and the new ones are the lowest free ones. Only the new file's granules,
-// its entry and the allocation table change; nothing changes when it fails.
+// its entry and the allocation table change (and, when the entry was the
+// first never-used one, the first byte of the entry after it, which becomes
+// never-used, so that the entries past it stay no files); nothing changes
+// when it fails.
 DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data);
 
 // The granules a file of `size` bytes takes (an empty one takes one).

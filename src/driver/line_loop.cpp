@@ -13,6 +13,7 @@
 #include "trace/trace.hpp"
 #include "scan/scan.hpp"
 #include "tables/tables.hpp"
+#include "translate/translate.hpp"
 #include "xref/xref.hpp"
 
 namespace vpx {
@@ -139,7 +140,10 @@ Point OUTPUT_LINE() {
     }
     ST(504);
     ST(505);
-    if (line.DEF_CONSTANT == TRUE) return Point::PASS2_CONTINUE;
+    if (line.DEF_CONSTANT == TRUE) {
+        if (run.PASS == 2) define_constant();
+        return Point::PASS2_CONTINUE;
+    }
     ST(506);
     ST(507);
     if (run.PASS == 2) {

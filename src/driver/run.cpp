@@ -1,8 +1,12 @@
 // One whole run: every piece of run state set afresh, the line flow driven
 // from point to point, and every file flushed and closed at any end.
+#include <cstring>
+#include <new>
+
 #include "cassette/cassette.hpp"
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
+#include "import/import.hpp"
 #include "io/files.hpp"
 #include "io/refusals.hpp"
 #include "core/points.hpp"
@@ -41,11 +45,14 @@ bool open_files() {
     if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare()) ||
         (options.tape_named && !cassette_prepare())) {
         abandon_output();
-        reset_disk(); // a refused run leaves the image alone without a word
+        disk_abandon(); // one line for one refusal
         return false;
     }
     reader_on_failure(source_read_failed);
-    return start_reading_and_writing();
+    if (start_reading_and_writing()) return true;
+    disk_abandon(); // one line for one refusal
+    cassette_abandon();
+    return false;
 }
 
 int close_all_files(int status, bool completed) {
@@ -85,6 +92,12 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     int status;
     bool completed = false;
     try {
+        if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) {
+            // An import has one path; a run asked to be literal says so.
+            trace.literal_path = always_literal;
+            status = import_program();
+            return close_all_files(status, status == STATUS_OK);
+        }
         Point p = Point::VPX_START;
         for (;;) {
             switch (p) {
@@ -100,6 +113,10 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
         completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
+    } catch (const std::bad_alloc&) {
+        // Nothing is put in place: the output, the image and the tape stay as they were.
+        refuse(Refusal::OUT_OF_MEMORY);
+        status = STATUS_USAGE;
     }
     return close_all_files(status, completed);
 }

@@ -46,7 +46,9 @@ constexpr const char* HELP =
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
-    "  --help     this text; --version: the version\n";
+    "  --help     this text; --version: the version\n"
+    "usage: volpex --import NUMBERED [-q] -oSOURCE\n"
+    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";
 
 void answer_alone() {
     if (options.arg_count != 2) return;

@@ -26,6 +26,7 @@ void Writer::flush() {
     }
     // After a failed write nothing more is written: the first failure is
     // what is reported.
+    if (used_ > 0 && keep_ != nullptr) keep_->append(buf_, used_);
     if (used_ > 0 && error_ == 0 && fd_ >= 0) error_ = write_all(fd_, buf_, used_);
     used_ = 0;
 }

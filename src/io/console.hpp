@@ -22,8 +22,13 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void attach(int fd) { fd_ = fd; error_ = 0; last_ = '\n'; }
-    bool attached() const { return fd_ >= 0; }
+    void attach(int fd) { fd_ = fd; keep_ = nullptr; error_ = 0; last_ = '\n'; }
+    // Everything flushed from now on is kept in `keep` instead of written.
+    void attach_memory(std::string* keep) {
+        attach(-1);
+        keep_ = keep;
+    }
+    bool attached() const { return fd_ >= 0 || keep_ != nullptr; }
     int fd() const { return fd_; }
     // Flush, close the descriptor (unless it is standard output) and detach.
     void close();
@@ -87,6 +92,7 @@ private:
     bool crlf_;
     int error_ = 0;
     char last_ = '\n'; // the last byte of what was flushed
+    std::string* keep_ = nullptr;
     std::string* sink_ = nullptr;
     std::size_t sink_limit_ = 0;
     std::size_t copied_ = 0;

@@ -1,5 +1,5 @@
-// The files of a run: the source, read the same in both passes; the output,
-// written beside the old one and put in its place at the end; the trace file
+// The files of a run: the source, read once into memory for both passes;
+// the output, written beside the old one and put in its place at the end; the trace file
 // "bug.bas", opened only when a control line asks for a trace. Their
 // problems are said by refuse() (io/refusals.hpp); the replacement of a file
 // in one step is io/replace.hpp.
@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include "io/refusals.hpp"
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -25,9 +26,10 @@ bool is_new_output_at(const FileStat& folder, const std::string& name);
 // after a refusal, already reported. The source opened; the source is not
 // the trace file; the output checked and prepared (`path` as the command
 // line names it, kept for the messages); when a later check refuses the run,
-// the output is abandoned; then the source is attached to the reader (a
-// stream read whole) and the new output made.
-bool open_source(const char* source);
+// the output is abandoned; then the source is read whole and attached to the
+// reader, and the new output made.
+// A source that cannot be opened is followed by the usage line `usage`.
+bool open_source(const char* source, Refusal usage = Refusal::USAGE);
 bool source_is_not_trace();
 bool prepare_output(const std::string& path);
 void abandon_output();
@@ -55,11 +57,11 @@ bool kept_program(std::size_t limit, std::string& text);
 void prepare_process();
 
 // Whether the source may hold a control line (see may_hold_control_line),
-// read once before pass 1 without moving the reader's position.
+// looked at in memory before pass 1.
 bool source_may_hold_control_line();
 
 // The source between the passes: checked for a change, read again from its
-// first line. An output written in place is emptied here.
+// first line in memory. What an output written in place holds is dropped here.
 void rewind_source();
 // The source at the end of pass 2: checked for a change.
 void check_source_at_end();
@@ -80,6 +82,8 @@ int finish_output(int status);
 int finish_trace_and_console(int status);
 // The most bytes read from a source that is not a regular file.
 inline constexpr std::size_t STREAM_SOURCE_LIMIT = std::size_t{64} << 20;
+// The most bytes read from a source that is a regular file.
+inline constexpr std::size_t REGULAR_SOURCE_LIMIT = std::size_t{1} << 30;
 
 void reset_files();
 

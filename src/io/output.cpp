@@ -1,8 +1,11 @@
 // The output file. It is written to a new, unnamed file in the folder of
-// the old one and put in its place by a rename at the end, so that a run
-// killed or stopped by a file problem leaves the old output whole. An output
-// that is a link is replaced where it points; one with several hard links,
-// or one that is no regular file (a device, a FIFO), is written in place.
+// the old one, synced, and put in its place by a rename at the end (the
+// folder synced after it), so that a run killed or stopped by a file problem,
+// or a power cut, leaves the old output whole. An output that is a link is
+// replaced where it points; one with several hard links, one that is no
+// regular file (a device, a FIFO), or one beside which no new file can be
+// made, is written in place: the translation is kept in memory and written
+// over it only at the end of a run that writes an output.
 // Its folder and name are looked up once, at start: what is replaced or
 // checked later is reached through the descriptors taken then.
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 #include "io/console.hpp"
 #include "io/files.hpp"
+#include "io/read_write.hpp"
 #include "io/refusals.hpp"
 #include "io/replace.hpp"
 #include "io/run_files.hpp"
@@ -29,7 +33,7 @@ OutputMode output_mode = OutputMode::NONE;
 int output_dir = -1;          // the folder of the file replaced (REPLACE)
 std::string output_name;      // its name in that folder
 int output_fd = -1;           // what is written: the new file, or the output itself
-bool output_emptied = false;  // IN_PLACE: emptied for this run
+std::string in_place_text;    // IN_PLACE: the translation, written at the end
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
 int old_output_fd = -1;       // the old output, open while the new file is made
 std::string kept;             // the program's first kept_limit bytes (keep_program)
@@ -65,15 +69,30 @@ int link_new_output() {
     const bool existed = run_files().output_existed;
     if (!(output_temp.empty() && !existed))
         if (const int why = output_name_as_checked(); why != 0) return why;
-    return put_new_file(output_dir, output_fd, output_temp, output_name, existed);
+    return sync_and_put_new_file(output_dir, output_fd, output_temp, output_name, existed);
 }
 
-// Empties an output written in place, once; 0 or the reason.
-int empty_in_place() {
-    if (output_mode != OutputMode::IN_PLACE || output_emptied) return 0;
-    output_emptied = true;
-    if (!S_ISREG(run_files().output.st_mode)) return 0; // a device or a FIFO has nothing to empty
-    return sys::ftruncate(output_fd, 0) == 0 ? 0 : errno;
+// Writes the translation over an output written in place; 0 or the reason.
+// A device or a FIFO has nothing to empty or sync.
+int write_in_place_text() {
+    const bool regular = S_ISREG(run_files().output.st_mode);
+    if (regular && sys::ftruncate(output_fd, 0) != 0) return errno;
+    if (const int why = write_all(output_fd, in_place_text.data(), in_place_text.size()); why != 0) return why;
+    return regular && sys::fsync(output_fd) != 0 ? errno : 0;
+}
+
+// Whether the file `st` is the one that standard output (1) or standard
+// error (2) writes to: that descriptor, else 0. The null device and a file
+// without an identity of its own (on Windows a console or a pipe) are no one's.
+int standard_file_of(const FileStat& st) {
+    if (st.st_dev == 0 && st.st_ino == 0) return 0;
+    FileStat null {};
+    if (!S_ISREG(st.st_mode) && sys::stat("/dev/null", &null) == 0 && same_file(null, st)) return 0;
+    for (int fd = 1; fd <= 2; ++fd) {
+        FileStat standard {};
+        if (sys::fstat(fd, &standard) == 0 && same_file(standard, st)) return fd;
+    }
+    return 0;
 }
 
 // Prepares the output: refuses what may not be written, then makes the new
@@ -102,6 +121,12 @@ bool prepare_output() {
             sys::close(fd);
             return is_source ? refuse(Refusal::OUTPUT_IS_SOURCE, output, files.source_name)
                              : refuse(Refusal::OUTPUT_IS_TRACE, output, TRACE_FILE);
+        }
+        // The console goes on writing there: replaced or emptied, every
+        // message after it would be lost.
+        if (const int standard = standard_file_of(files.output); standard != 0) {
+            sys::close(fd);
+            return refuse(standard == 1 ? Refusal::OUTPUT_IS_STDOUT : Refusal::OUTPUT_IS_STDERR, output);
         }
         if (!S_ISREG(files.output.st_mode) || files.output.st_nlink != 1) return write_in_place(fd);
     }
@@ -184,15 +209,14 @@ bool start_reading_and_writing() {
         }
         close_fd(old_output_fd);
     }
-    file_o().attach(output_fd);
+    if (output_mode == OutputMode::IN_PLACE) file_o().attach_memory(&in_place_text);
+    else file_o().attach(output_fd);
     return true;
 }
 
 void empty_output_for_pass_2() {
-    if (const int why = empty_in_place(); why != 0) {
-        refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
-        stop_run(STATUS_USAGE);
-    }
+    file_o().flush();
+    in_place_text.clear();
 }
 
 int finish_output(int status) {
@@ -202,10 +226,13 @@ int finish_output(int status) {
     int why = file_o().error();
     file_o().attach(-1);
     if (output_mode != OutputMode::NONE && status != STATUS_USAGE) {
-        if (why == 0) why = empty_in_place();
-        if (why == 0 && output_mode == OutputMode::REPLACE) why = link_new_output();
-        if (output_mode == OutputMode::IN_PLACE) { // a close can report a write that failed
-            const int closed = sys::close(output_fd);
+        if (why == 0 && output_mode == OutputMode::REPLACE) {
+            why = link_new_output();
+            if (why == 0) remove_stale_files(output_dir, output_name);
+        }
+        if (output_mode == OutputMode::IN_PLACE) {
+            if (why == 0) why = write_in_place_text();
+            const int closed = sys::close(output_fd); // a close can report a write that failed
             if (closed != 0 && why == 0) why = errno;
             output_fd = -1;
         }
@@ -214,6 +241,7 @@ int finish_output(int status) {
             status = STATUS_USAGE;
         }
     }
+    std::string().swap(in_place_text);
     drop_output();
     close_fd(old_output_fd);
     close_fd(output_fd);
@@ -247,7 +275,7 @@ void reset_output() {
     output_mode = OutputMode::NONE;
     output_name.clear();
     output_temp.clear();
-    output_emptied = false;
+    std::string().swap(in_place_text);
     output_path = &no_output;
 }
 

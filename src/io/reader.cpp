@@ -1,4 +1,5 @@
-// `input`: the source line reader, over a buffer of 64 KiB.
+// `input`: the source line reader, over a buffer of 64 KiB, or over the
+// source in memory itself.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +17,9 @@ long input_length = 0;
 
 namespace {
 constexpr std::size_t BUFFER_SIZE = 1 << 16;
-alignas(64) char buffer[BUFFER_SIZE];
+alignas(64) char storage[BUFFER_SIZE];
+// The bytes the reader reads: the storage, or the source in memory itself.
+const char* buffer = storage;
 std::size_t buffer_pos = 0;
 std::size_t buffer_end = 0;
 int reader_fd = -1;
@@ -83,18 +86,27 @@ std::size_t past_line_end(std::size_t at, bool& pending_lf) {
     return at;
 }
 
-// The next bytes of the source into the buffer, from memory or from the
-// descriptor: their count, 0 at the end.
+// The next bytes of the source in the buffer, from memory or from the
+// descriptor: their count, 0 at the end. The bytes in memory are read where
+// they lie, in whole windows of 64 bytes (so that no window reads past
+// them); the last ones, fewer than 64, are copied to the storage.
 std::size_t next_bytes() {
     if (memory != nullptr) {
-        const std::size_t n = std::min(memory_size - memory_pos, BUFFER_SIZE);
-        std::memcpy(buffer, memory + memory_pos, n);
+        const std::size_t left = memory_size - memory_pos;
+        const std::size_t n = left >= 64 ? left & ~std::size_t{63} : left;
+        if (left >= 64) {
+            buffer = memory + memory_pos;
+        } else {
+            std::memcpy(storage, memory + memory_pos, n);
+            buffer = storage;
+        }
         memory_pos += n;
         return n;
     }
+    buffer = storage;
     if (reader_fd < 0) return 0;
     // One read: a short one is not the end, and the reader asks again.
-    const long long n = read_some(reader_fd, buffer, BUFFER_SIZE);
+    const long long n = read_some(reader_fd, storage, BUFFER_SIZE);
     if (n < 0) read_failed(errno); // never returns
     return static_cast<std::size_t>(n);
 }

@@ -19,10 +19,14 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: cannot create output file %s: %s\n",
     "volpex: output file %s is the source file %s\n",
     "volpex: output file %s is the trace file %s\n",
+    "volpex: output file %s is standard output\n",
+    "volpex: output file %s is standard error\n",
     "volpex: source file %s is the trace file %s\n",
+    "volpex: source file %s holds more than %s, the most volpex reads\n",
     "volpex: the disk image path after -d is empty\n",
     "volpex: output name %s does not fit an RS-DOS disk: %s\n",
     "volpex: cannot use disk image %s: %s\n",
+    "volpex: disk image %s is in use by another program\n",
     "volpex: disk image %s is not a 35-track RS-DOS disk image of 161280 bytes: %s\n",
     "volpex: disk image %s is damaged: %s\n",
     "volpex: disk image %s is the source file %s\n",
@@ -36,6 +40,7 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: cassette file %s is the output file %s\n",
     "volpex: cassette file %s is the trace file %s\n",
     "volpex: cassette file %s is the disk image %s\n",
+    "volpex: out of memory\n",
     "volpex: source file %s holds more than %s, the most read from a pipe or a device\n",
     "volpex: cannot read source file %s: %s\n",
     "volpex: source file %s changed during the run\n",
@@ -50,6 +55,7 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: cannot write cassette file %s: %s\n",
     "volpex: %s left unchanged: %s\n",
     "volpex: cannot write standard output: %s\n",
+    "volpex: usage: volpex --import NUMBERED [-q] -oSOURCE\n",
 };
 static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::size_t>(Refusal::COUNT));
 

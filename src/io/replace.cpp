@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "io/read_write.hpp"
 #include "platform/platform.hpp"
@@ -53,8 +54,22 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 }
 
 // A name of a new file's own beside `name`: ".NAME.volpex-PID-N".
+std::string temp_prefix(const std::string& name) { return "." + name + ".volpex-"; }
 std::string temp_name(const std::string& name, int attempt) {
-    return "." + name + ".volpex-" + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
+    return temp_prefix(name) + std::to_string(sys::getpid()) + "-" + std::to_string(attempt);
+}
+
+// The process number of a name of temp_name's pattern for `name`, else 0.
+int temp_name_pid(const std::string& file, const std::string& prefix) {
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) return 0;
+    long long pid = 0;
+    std::size_t i = prefix.size(), digits = 0;
+    for (; i < file.size() && file[i] >= '0' && file[i] <= '9' && digits < 10; ++i, ++digits)
+        pid = pid * 10 + (file[i] - '0');
+    if (digits == 0 || i >= file.size() || file[i] != '-' || ++i == file.size()) return 0;
+    for (std::size_t k = i; k < file.size(); ++k)
+        if (file[k] < '0' || file[k] > '9' || k - i >= 3) return 0;
+    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<int>(pid) : 0;
 }
 
 } // namespace
@@ -139,6 +154,26 @@ int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bo
     return 0;
 }
 
+int sync_and_put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace) {
+    if (sys::fsync(fd) != 0) return errno;
+    if (const int why = put_new_file(dir, fd, temp, name, replace); why != 0) return why;
+    return sys::sync_folder(dir);
+}
+
+void remove_stale_files(int dir, const std::string& name) {
+    std::vector<std::string> names;
+    if (sys::folder_names(dir, names) != 0) return;
+    const std::string prefix = temp_prefix(name);
+    const int me = sys::getpid();
+    for (const std::string& file : names) {
+        const int pid = temp_name_pid(file, prefix);
+        if (pid == 0 || pid == me || !sys::process_gone(pid)) continue;
+        FileStat st {};
+        if (sys::fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            (void)sys::unlinkat(dir, file.c_str(), 0);
+    }
+}
+
 int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
                        std::size_t size) {
     int fd = -1;
@@ -150,6 +185,7 @@ int replace_whole_file(int dir, const std::string& name, bool existed, const Fil
     if (why == 0 && sys::fsync(fd) != 0) why = errno;
     if (why == 0 && name_as_checked(dir, name, existed, old, true) != 0) why = EEXIST;
     if (why == 0) why = put_new_file(dir, fd, temp, name, existed);
+    if (why == 0) why = sys::sync_folder(dir);
     if (sys::close(fd) != 0 && why == 0) why = errno;
     if (!temp.empty()) sys::unlinkat(dir, temp.c_str(), 0);
     return why;

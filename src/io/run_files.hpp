@@ -31,11 +31,11 @@ inline void close_fd(int& fd) {
     fd = -1;
 }
 
-// source.cpp: the source attached to the reader, a stream read whole first;
+// source.cpp: the source read whole into memory and attached to the reader;
 // false after a refusal.
 bool attach_source();
-// output.cpp: an output written in place emptied before pass 2 writes; a
-// failure stops the run.
+// output.cpp: what an output written in place keeps in memory dropped
+// before pass 2 writes.
 void empty_output_for_pass_2();
 
 // Each file's own state set afresh (reset_files).

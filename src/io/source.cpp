@@ -1,9 +1,12 @@
-// The source file, read the same in both passes: a regular file is checked
-// for a change between the passes and at the end; anything else (a pipe, a
-// terminal, a device) is read whole into memory at start.
+// The source file, read once, whole, into memory at start, and both passes
+// read that copy, so that a source edited during the run cannot give them
+// two versions. A regular file is then checked for a change between the
+// passes and at the end: the output is of the source as it was read, and a
+// run during which it was saved anew says so.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "io/files.hpp"
 #include "io/read_write.hpp"
@@ -22,27 +25,58 @@ int source_fd = -1;
 bool source_regular = false;
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
+std::size_t source_memory_cap = 0;
+bool source_mapped = false; // taken by take_memory, else by malloc
+
+void release(char* data, std::size_t cap) {
+    if (source_mapped) sys::give_back_memory(data, cap);
+    else std::free(data);
+    source_mapped = false;
+}
+
+// Memory of `grown_cap` bytes for the source, the `size` bytes of `data`
+// kept: a regular file's first memory has its pages made at once.
+char* grow(char* data, std::size_t size, std::size_t cap, std::size_t grown_cap) {
+    if (data == nullptr && source_regular) {
+        char* taken = static_cast<char*>(sys::take_memory(grown_cap));
+        source_mapped = taken != nullptr;
+        return taken;
+    }
+    if (!source_mapped) return static_cast<char*>(std::realloc(data, grown_cap));
+    char* moved = static_cast<char*>(std::malloc(grown_cap));
+    if (moved != nullptr) {
+        std::memcpy(moved, data, size);
+        release(data, cap);
+    }
+    return moved;
+}
 
 const char* source_path() { return run_files().source_name; }
 
-// A source that is no regular file, read whole; false after a refusal.
-bool read_stream_source() {
-    // One byte past the bound tells a stream that goes on from one that ends there.
-    constexpr std::size_t most = STREAM_SOURCE_LIMIT + 1;
+// The source read whole, at most `limit` bytes (said as `limit_text`);
+// false after a refusal. A regular file's buffer starts at its size, and
+// what is read must be the file as it stood when it was opened: a file
+// changed meanwhile is a change during the run.
+bool read_source(std::size_t limit, const char* limit_text) {
+    // One byte past the bound tells a source that goes on from one that ends there.
+    const std::size_t most = limit + 1;
+    const FileStat& opened = run_files().source;
+    const std::size_t first = source_regular ? static_cast<std::size_t>(opened.st_size) + 1 : std::size_t{1} << 16;
     std::size_t cap = 0, size = 0;
     char* data = nullptr;
     int failed = 0;
     for (;;) {
         if (size == most) {
-            std::free(data);
-            return refuse(Refusal::SOURCE_TOO_LARGE, source_path(), "64 MiB");
+            release(data, cap);
+            return refuse(source_regular ? Refusal::SOURCE_OVER_LIMIT : Refusal::SOURCE_TOO_LARGE, source_path(),
+                          limit_text);
         }
         if (size == cap) {
-            const std::size_t grown_cap = cap == 0 ? std::size_t{1} << 16 : std::min(cap * 2, most);
-            char* grown = static_cast<char*>(std::realloc(data, grown_cap));
+            const std::size_t grown_cap = std::min(cap == 0 ? first : cap * 2, most);
+            char* grown = grow(data, size, cap, grown_cap);
             if (grown == nullptr) {
-                failed = ENOMEM;
-                break;
+                release(data, cap);
+                return refuse(Refusal::OUT_OF_MEMORY);
             }
             data = grown;
             cap = grown_cap;
@@ -52,11 +86,17 @@ bool read_stream_source() {
         if (failed != 0 || size < cap) break;
     }
     if (failed != 0) {
-        std::free(data);
+        release(data, cap);
         return refuse(Refusal::CANNOT_READ_SOURCE, source_path(), error_text(failed));
+    }
+    FileStat now {};
+    if (source_regular && (sys::fstat(source_fd, &now) != 0 || !unchanged_since(now, opened))) {
+        release(data, cap);
+        return refuse(Refusal::SOURCE_CHANGED, source_path());
     }
     source_memory = data;
     source_memory_size = size;
+    source_memory_cap = cap;
     return true;
 }
 
@@ -81,7 +121,7 @@ void check_source() {
 
 bool is_source_file(const FileStat& st) { return same_file(st, run_files().source); }
 
-bool open_source(const char* source) {
+bool open_source(const char* source, Refusal usage) {
     FileStat& st = run_files().source;
     run_files().source_name = source;
     source_fd = sys::open(source, O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -89,13 +129,15 @@ bool open_source(const char* source) {
     // put first: the usage line follows, to say what to type.
     if (source_fd < 0 || sys::fstat(source_fd, &st) != 0) {
         refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(errno));
-        return refuse(Refusal::USAGE);
+        return refuse(usage);
     }
     if (S_ISDIR(st.st_mode)) {
         refuse(Refusal::CANNOT_OPEN_SOURCE, source, error_text(EISDIR));
-        return refuse(Refusal::USAGE);
+        return refuse(usage);
     }
     source_regular = S_ISREG(st.st_mode);
+    if (source_regular && static_cast<unsigned long long>(st.st_size) > REGULAR_SOURCE_LIMIT)
+        return refuse(Refusal::SOURCE_OVER_LIMIT, source, "1 GiB");
     return true;
 }
 
@@ -107,52 +149,30 @@ bool source_is_not_trace() {
 }
 
 bool attach_source() {
-    if (source_regular) {
-        reader_attach(source_fd);
-        return true;
-    }
-    if (!read_stream_source()) return false;
+    const bool read = source_regular ? read_source(REGULAR_SOURCE_LIMIT, "1 GiB")
+                                     : read_source(STREAM_SOURCE_LIMIT, "64 MiB");
+    if (!read) return false;
     reader_attach_memory(source_memory, source_memory_size);
     return true;
 }
 
 void rewind_source() {
     check_source();
-    if (source_regular) {
-        if (sys::lseek(source_fd, 0, SEEK_SET) != 0) source_read_failed(errno);
-        reader_attach(source_fd);
-    } else {
-        reader_attach_memory(source_memory, source_memory_size);
-    }
+    reader_attach_memory(source_memory, source_memory_size);
     // Pass 2 writes from here on.
     empty_output_for_pass_2();
 }
 
 void check_source_at_end() { check_source(); }
 
-bool source_may_hold_control_line() {
-    if (!source_regular) return may_hold_control_line(source_memory, source_memory_size, '\n', true);
-    static char chunk[1 << 16];
-    char before = '\n';
-    for (long long offset = 0;;) {
-        const long long n = sys::pread(source_fd, chunk, sizeof chunk, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return true; // the reads of pass 1 say what is wrong, in their place
-        const auto size = static_cast<std::size_t>(n);
-        // A short read is not taken for the end: only a read of nothing is.
-        if (size == 0) return false;
-        if (may_hold_control_line(chunk, size, before, false)) return true;
-        before = chunk[size - 1];
-        offset += n;
-    }
-}
+bool source_may_hold_control_line() { return may_hold_control_line(source_memory, source_memory_size, '\n', true); }
 
 void close_source() {
     close_fd(source_fd);
     reader_attach(-1);
-    std::free(source_memory);
+    if (source_memory != nullptr) release(source_memory, source_memory_cap);
     source_memory = nullptr;
-    source_memory_size = 0;
+    source_memory_size = source_memory_cap = 0;
 }
 
 void source_read_failed(int reason) {

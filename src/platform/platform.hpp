@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/windows_posix.hpp"
@@ -78,6 +80,33 @@ inline int faccessat(int dir, const char* name, int mode, int flags) { return ::
 inline int getpid() { return ::getpid(); }
 inline unsigned geteuid() { return ::geteuid(); }
 #endif
+// An exclusive lock of the whole file open at `fd`, taken without waiting:
+// 0, EAGAIN while another open file holds it, or the reason it failed. It
+// lasts until the descriptor is closed. (POSIX: flock; Windows: LockFileEx
+// of a byte far past any end, so that reads by other programs go on.)
+int try_lock(int fd);
+// Whether a file may be renamed over one that this process holds open:
+// POSIX lets it; Windows refuses it (access denied).
+#ifdef _WIN32
+inline constexpr bool RENAME_OVER_OPEN_FILE = false;
+#else
+inline constexpr bool RENAME_OVER_OPEN_FILE = true;
+#endif
+// Sleeps for `ms` milliseconds.
+void sleep_ms(int ms);
+// The entries of the folder `dir` (a descriptor of openat with O_PATH) are
+// on disk: 0 or the reason. (Windows: the folder's buffers flushed where the
+// system lets a program flush them; NTFS keeps a rename in its journal.)
+int sync_folder(int dir);
+// The names in the folder `dir`, "." and ".." left out: 0 or the reason.
+int folder_names(int dir, std::vector<std::string>& names);
+// Whether no process of the number `pid` runs (POSIX: kill(pid, 0) fails
+// with ESRCH; Windows: no such process, or one that has ended).
+bool process_gone(int pid);
+// Memory for a whole source, its pages made at once (POSIX: an anonymous map
+// populated when it is made; Windows: malloc): nullptr when there is none.
+void* take_memory(std::size_t size);
+void give_back_memory(void* p, std::size_t size);
 // Clears O_NONBLOCK, which an open may need (a FIFO without a reader) but
 // the writes must not have; 0 or -1.
 int set_blocking(int fd);

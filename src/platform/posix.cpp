@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 
 namespace vpx {
 
@@ -12,6 +16,60 @@ int sys::set_blocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
+
+int sys::try_lock(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    }
+}
+
+void sys::sleep_ms(int ms) {
+    timespec t {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+int sys::sync_folder(int dir) {
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int why = ::fsync(fd) == 0 ? 0 : errno;
+    if (why == EINVAL) why = 0; // a file system that has nothing to sync for a folder
+    ::close(fd);
+    return why;
+}
+
+int sys::folder_names(int dir, std::vector<std::string>& names) {
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+        const int why = errno;
+        ::close(fd);
+        return why;
+    }
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+    return 0;
+}
+
+void* sys::take_memory(std::size_t size) {
+#ifdef MAP_POPULATE
+    constexpr int populate = MAP_POPULATE;
+#else
+    constexpr int populate = 0;
+#endif
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void sys::give_back_memory(void* p, std::size_t size) {
+    if (p != nullptr) ::munmap(p, size);
+}
+
+bool sys::process_gone(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 const char* error_text(int code) { return std::strerror(code); }
 

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -295,6 +296,54 @@ int getpid() { return static_cast<int>(GetCurrentProcessId()); }
 unsigned geteuid() { return 0; } // no folder here lets only a file's owner rename over it
 
 int set_blocking(int) { return 0; }
+
+int try_lock(int fd) {
+    const HANDLE h = handle_of(fd);
+    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    OVERLAPPED at {};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EAGAIN : errno_of(error);
+}
+
+void sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+int sync_folder(int dir) {
+    const HANDLE h = CreateFileA(path_at(dir, ".").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0; // a folder that cannot be opened to flush: the journal holds the rename
+    (void)FlushFileBuffers(h);
+    CloseHandle(h);
+    return 0;
+}
+
+int folder_names(int dir, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA(path_at(dir, "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : errno_of(GetLastError());
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.emplace_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return 0;
+}
+
+void* take_memory(std::size_t size) { return std::malloc(size); }
+void give_back_memory(void* p, std::size_t) { std::free(p); }
+
+bool process_gone(int pid) {
+    if (pid <= 0) return false;
+    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
 
 } // namespace sys
 

@@ -138,6 +138,10 @@ get_qstring_var:
     ST(187);
 
 have_qstring_variable:
+    if (tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER] != 0) [[unlikely]]
+        tables.VARIABLE_NAMES_COUNTER = tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER];
+    if (tables.VARIABLE_NAMES_COUNTER == tables.CONSTANT_INDEX && line.DEF_CONSTANT == TRUE) [[unlikely]]
+        tables.defining_row_used = true;
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(188);
     if (replacement(tables.VARIABLE_NAMES_COUNTER).len > 0 &&

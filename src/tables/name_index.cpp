@@ -28,4 +28,19 @@ void NameIndex::add(Table table, const StrVal& cell, int row) {
     }
 }
 
+void NameIndex::remove(Table table, const StrVal& cell, int row) {
+    const Key k = key(cell);
+    const std::uint32_t tag = k.hash | 1;
+    for (std::uint32_t i = first_slot(k);; ++i) {
+        const std::uint32_t at = i & (SLOTS - 1);
+        Slot& s = slot_[at];
+        if (s.tag == 0) return;
+        if (!holds(s, k, tag) || (k.len > 16 && !same_middle(at, k))) continue;
+        // The slot stays, so that the texts after it in the probe are found.
+        std::uint8_t& at_row = s.rows.row[static_cast<int>(table)];
+        if (at_row == row) at_row = 0;
+        return;
+    }
+}
+
 } // namespace vpx

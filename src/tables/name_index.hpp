@@ -52,6 +52,8 @@ public:
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell must stay where it is (a table cell).
     void add(Table table, const StrVal& cell, int row);
+    // Forget row of the table for the cell's text, when it is the row remembered.
+    void remove(Table table, const StrVal& cell, int row);
     // The rows holding the text, or nullptr when no table holds it.
     const Rows* find(const Key& k) const {
         const std::uint32_t tag = k.hash | 1;

@@ -62,12 +62,26 @@ struct Tables {
     StrVal NEW_2CH_VARIABLE_S;
     StrVal CONSTANT_NAME_S;
     int CONSTANT_INDEX = 0;
+    // The X substitution of a quoted string on a #CONSTANT line named the
+    // constant being defined (CONSTANT_INDEX), which has no value yet.
+    bool defining_row_used = false;
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
     bool constant_row[VARIABLE_CAPACITY + 1] = {};
     // Whether the name of a row begins or ends with a digit (a warning's
     // first test, told once when the row is entered).
     bool digit_edge_row[VARIABLE_CAPACITY + 1] = {};
+    // Whether a use of a row writes something else than its replacement as
+    // it stands (use_of_row): a computed constant below zero, or a variable
+    // that a later #CONSTANT line defined, whose uses from there on are those
+    // of the constant's row (moved_to_row).
+    bool special_row[VARIABLE_CAPACITY + 1] = {};
+    bool negative_row[VARIABLE_CAPACITY + 1] = {};
+    unsigned char moved_to_row[VARIABLE_CAPACITY + 1] = {};
+    // The line where a row was entered (a variable's first use), and a
+    // numeric constant's value.
+    long long entered_line_row[VARIABLE_CAPACITY + 1] = {};
+    double constant_number_row[VARIABLE_CAPACITY + 1] = {};
 };
 extern Tables tables;
 
@@ -84,6 +98,15 @@ inline StrVal& replacement(int row) { return tables.VARIABLE_NAMES_S[row].cell[t
 // tested ("Too many variables" stops the run), the word stored as the name,
 // "Pending". The caller tells the cross-reference (xref_name_entered).
 void enter_row(int first, const StrVal& word);
+
+// The row a use of `row` stands for (moved_to_row), and the text it writes
+// after `before` (the output line so far): a computed constant below zero is
+// written in parentheses after "^", "*", "/", "+" or "-" (blanks between them
+// passed over). Only for rows of special_row.
+const StrVal& use_of_row(int& row, std::string_view before);
+
+// The last row entered, taken out again (a definition that defines nothing).
+void remove_last_row();
 
 void reset_tables();
 

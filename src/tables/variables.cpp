@@ -24,8 +24,40 @@ void enter_row(int first, const StrVal& word) {
     name_index.add(Table::VARIABLES, name, tables.VARIABLE_NAMES_COUNT);
     tables.constant_row[tables.VARIABLE_NAMES_COUNT] = false;
     tables.digit_edge_row[tables.VARIABLE_NAMES_COUNT] = name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1]));
+    tables.special_row[tables.VARIABLE_NAMES_COUNT] = false;
+    tables.negative_row[tables.VARIABLE_NAMES_COUNT] = false;
+    tables.moved_to_row[tables.VARIABLE_NAMES_COUNT] = 0;
+    tables.entered_line_row[tables.VARIABLE_NAMES_COUNT] = run.LINE_NUMBER;
+    tables.constant_number_row[tables.VARIABLE_NAMES_COUNT] = 0;
     ST(first + 4);
     let_or_stop(first + 4, replacement(tables.VARIABLE_NAMES_COUNT), literal("Pending"));
+}
+
+const StrVal& use_of_row(int& row, std::string_view before) {
+    if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
+    if (tables.negative_row[row]) {
+        std::size_t at = before.size();
+        while (at > 0 && before[at - 1] == ' ') --at;
+        const char last = at > 0 ? before[at - 1] : ' ';
+        if (last == '^' || last == '*' || last == '/' || last == '+' || last == '-') {
+            static StrVal bracketed;
+            const StrVal& value = replacement(row);
+            bracketed.len = value.len + 2;
+            bracketed.buf[0] = '(';
+            for (int i = 0; i < value.len; ++i) bracketed.buf[i + 1] = value.buf[i];
+            bracketed.buf[value.len + 1] = ')';
+            return bracketed;
+        }
+    }
+    return replacement(row);
+}
+
+void remove_last_row() {
+    const int row = tables.VARIABLE_NAMES_COUNT;
+    name_index.remove(Table::VARIABLES, tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME], row);
+    tables.VARIABLE_NAMES_S[row] = TableRow{};
+    tables.constant_row[row] = false;
+    --tables.VARIABLE_NAMES_COUNT;
 }
 
 void GET_NEW_2CH_VARIABLE() {

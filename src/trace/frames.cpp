@@ -1,5 +1,6 @@
 #include "trace/frames.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +18,8 @@ namespace {
 PackedFrame* storage = nullptr;
 std::size_t storage_size = 0; // slots including slot 0
 
+// A failed allocation, or a size past what a size_t counts, is the run's
+// "out of memory" (the driver catches it), never a signal.
 void resize_storage(std::size_t size) {
     void* grown = std::realloc(storage, size);
     if (!grown) throw std::bad_alloc();
@@ -24,20 +27,20 @@ void resize_storage(std::size_t size) {
     if (size > storage_size) std::memset(storage + storage_size, 0, size - storage_size);
     storage_size = size;
     frames.slot = storage;
-    frames.capacity = static_cast<int>(size) - 1;
+    frames.capacity = size - 1;
 }
 
-void debug_line(int d, int resume) {
+void debug_line(std::size_t d, int resume) {
     bug().put('\n');
-    bug().number(d);
+    bug().number(static_cast<long long>(d));
     bug().write("   ");
     bug().number(resume);
 }
 } // namespace
 
-int frame_depth() { return frames.depth; }
+std::size_t frame_depth() { return frames.depth; }
 
-Frame frame_slot(int slot) {
+Frame frame_slot(std::size_t slot) {
     if (slot < 1 || slot > frames.capacity) return Frame{0, 0};
     const PackedFrame f = frames.slot[slot];
     const int kind = kind_of(f);
@@ -45,13 +48,16 @@ Frame frame_slot(int slot) {
     return Frame{static_cast<std::int16_t>(marker), static_cast<std::int16_t>(resume_of(f))};
 }
 
-void grow_frames() { resize_storage(storage_size == 0 ? FRAME_SLOTS + 1 : storage_size * 2); }
+void grow_frames() {
+    if (storage_size > SIZE_MAX / 2) throw std::bad_alloc();
+    resize_storage(storage_size == 0 ? FRAME_SLOTS + 1 : storage_size * 2);
+}
 
 int do_return_slow() {
-    int& depth = frames.depth;
+    std::size_t& depth = frames.depth;
     if (trace.debug) debug_line(depth, frame_slot(depth + 1).resume);
     if (depth == 0) {
-        for (int i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
+        for (std::size_t i = 1; i <= 20; ++i) console().printf("\n%d", frame_slot(i).resume);
         report_stop(Message::RETURN_WITHOUT_GOSUB_EMPTY);
     }
     PackedFrame removed;
@@ -61,7 +67,7 @@ int do_return_slow() {
     } while (!is_call_frame(removed) && depth > 0);
     if (trace.debug) debug_line(depth, resume_of(removed));
     if (is_call_frame(removed)) return resume_of(removed);
-    for (int i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
+    for (std::size_t i = 1; i <= 20; ++i) console().printf("%d\n", frame_slot(i).marker);
     report_stop(Message::RETURN_WITHOUT_GOSUB);
 }
 

@@ -2,6 +2,7 @@
 // translator's routines run on it, and the `debug` trace shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "trace/trace.hpp" // the `debug` switch, which shows every return
@@ -10,7 +11,7 @@ namespace vpx {
 
 inline constexpr int CALL_MARKER = -1;
 inline constexpr int LOOP_MARKER = 132;
-inline constexpr int FRAME_SLOTS = 10003; // the first size; the stack grows past it
+inline constexpr std::size_t FRAME_SLOTS = 10003; // the first size; the stack grows past it
 
 struct Frame {
     std::int16_t marker;
@@ -36,13 +37,13 @@ inline constexpr bool is_call_frame(PackedFrame f) { return kind_of(f) == CALL_F
 // The stack itself: slots 1..capacity, slot 0 unused.
 struct FrameStack {
     PackedFrame* slot;
-    int capacity;
-    int depth;
+    std::size_t capacity;
+    std::size_t depth;
 };
 extern FrameStack frames;
 
-int frame_depth();
-Frame frame_slot(int slot); // 1-based; a slot never used reads (0, 0)
+std::size_t frame_depth();
+Frame frame_slot(std::size_t slot); // 1-based; a slot never used reads (0, 0)
 
 [[gnu::cold, gnu::noinline]] void grow_frames();
 inline void push_frame(FrameKind kind, int resume) {

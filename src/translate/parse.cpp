@@ -74,6 +74,7 @@ Point PARSE_LINE() {
     translation.EQUALS_FOUND = FALSE;
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
+    if (line.DEF_CONSTANT == TRUE) definition_begins();
     ST(340);
     return Point::PARSE_CONTINUE;
 }
@@ -123,6 +124,12 @@ namespace {
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
 [[gnu::noinline]] Point enter_name() {
+    // On a definition line only the name before the "=" is entered: the
+    // words of the value are earlier constants or no value.
+    if (line.DEF_CONSTANT == TRUE) {
+        if (translation.EQUALS_FOUND == TRUE) return Point::PARSE_CONTINUE;
+        definition_names_another(); // the last name before the "=" is the one defined
+    }
     enter_row(378, scan.VLSTRING_S);
     xref_name_entered(tables.VARIABLE_NAMES_COUNT);
     ST(383);
@@ -132,6 +139,7 @@ namespace {
     let_or_stop(384, tables.CONSTANT_NAME_S, scan.VLSTRING_S);
     ST(385);
     tables.CONSTANT_INDEX = tables.VARIABLE_NAMES_COUNT;
+    translation.definition_name_end = scan.IN_LINE_CHAR_COUNTER;
     ST(386);
     ST(387);
     return Point::PARSE_CONTINUE;
@@ -233,9 +241,19 @@ Point parse_fast() {
                              tables.VARIABLE_NAMES_COUNT)) {
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
-                    append(444, replacement(tables.VARIABLE_NAMES_COUNTER));
-                    variable_written(tables.VARIABLE_NAMES_COUNTER);
-                    xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+                    int row = tables.VARIABLE_NAMES_COUNTER;
+                    if (tables.special_row[row]) [[unlikely]] {
+                        const StrVal& text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
+                        tables.VARIABLE_NAMES_COUNTER = row;
+                        append(444, text);
+                    } else {
+                        append(444, replacement(row));
+                    }
+                    variable_written(row);
+                    xref_name_used(row);
+                } else {
+                    store();
+                    definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
                 }
                 continue;
             }
@@ -248,9 +266,10 @@ Point parse_fast() {
             jump_list_ends();
             qstring();
             c = load_cursor();
-            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE)
+            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                 let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
-            else
+                translation.definition_strings.emplace_back(scan.QSTRING_S.view());
+            } else
                 append(457, scan.QSTRING_S);
             continue;
         }
@@ -345,6 +364,7 @@ Point HAVE_DATA_LINE() {
 }
 
 Point HAVE_REM() {
+    if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = translation.NUMBER_START - 1;
     ST(413);
     if (line.VLSTRING_COUNT == 1) return Point::PASS2_CONTINUE;
     ST(414);
@@ -404,10 +424,20 @@ Point ADD_NUMBER() {
 
 Point HAVE_VARIABLE() {
     ST(441);
-    if (line.DEF_CONSTANT == TRUE) return Point::PARSE_CONTINUE;
+    if (line.DEF_CONSTANT == TRUE) {
+        definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
+        return Point::PARSE_CONTINUE;
+    }
     ST(442);
     ST(444);
-    join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+    if (tables.special_row[tables.VARIABLE_NAMES_COUNTER]) [[unlikely]] {
+        int row = tables.VARIABLE_NAMES_COUNTER;
+        const StrVal& text = use_of_row(row, line.OUTPUT_STRING_S.view());
+        tables.VARIABLE_NAMES_COUNTER = row;
+        join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, text);
+    } else {
+        join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+    }
     variable_written(tables.VARIABLE_NAMES_COUNTER);
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(445);
@@ -427,6 +457,7 @@ Point HAVE_QUOTED_STRING() {
     ST(451);
     ST(452);
     let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
+    translation.definition_strings.emplace_back(scan.QSTRING_S.view());
     ST(453);
     return Point::PARSE_CONTINUE;
 }

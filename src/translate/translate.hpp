@@ -1,7 +1,9 @@
 // Line translation state shared by classification, statements and literals.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strval.hpp"
 #include "tables/tables.hpp"
@@ -31,6 +33,14 @@ struct Translation {
     // keyword or the end of the line. A variable written there is no label.
     bool jump_list_open = false;
     bool line_number_label_said = false; // "Label is a line number", once a run
+    // A #CONSTANT line: the row of an earlier name that the line defines
+    // again (a constant, or a variable used before), where its name ends
+    // (the position after it), where a REM ends the value (0: at the line's
+    // end), and the quoted strings of the value as the scan made them.
+    int defined_again_row = 0;
+    int definition_name_end = 0;
+    int definition_value_end = 0;
+    std::vector<std::string> definition_strings;
 };
 extern Translation translation;
 
@@ -48,6 +58,17 @@ inline void variable_written(int row) {
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.
 void label_warnings(const StrVal& word, const StrVal& text);
+
+// A #CONSTANT line: its state set at PARSE_LINE, an earlier name met as the
+// line's name (a row of the variable table), and at its end the value taken
+// (the messages of a definition that defines nothing).
+void definition_begins();
+void definition_names_earlier(int row);
+void definition_names_another(); // a name before the "=" after another
+void define_constant();
+// A "#" line that holds no directive word in upper case: a warning for the
+// first word that is one in another case.
+void directive_case_warnings(std::string_view text);
 
 void reset_translate();
 

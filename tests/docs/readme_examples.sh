@@ -19,7 +19,7 @@
 # by what it prints; volpex's last line, which may lack a line end, is shown
 # as a whole line. The source block of the same NAME is written, before the
 # first volpex command with arguments, to the path that command names as its
-# source. A volpex command that no "$ echo $?" follows must exit with the
+# source (for "volpex --import NUMBERED", to NUMBERED). A volpex command that no "$ echo $?" follows must exit with the
 # marker's status (0 when none is given). Without a console block the run is
 # "volpex NAME.bas ARGS -oNAME.out" (no -oNAME.out when ARGS has an -o switch).
 # The output block is compared with the file that the last -o switch names.
@@ -207,7 +207,8 @@ for name in $names; do
       fi
       args=("${words[@]:1}")
       if (( ! source_written && ${#args[@]} > 0 )) && [[ -f "$b.source" ]]; then
-        cp "$b.source" "$d/${args[0]}"
+        # volpex --import NUMBERED ...: the source block is the numbered program.
+        if [[ "${args[0]}" == --import ]]; then cp "$b.source" "$d/${args[1]}"; else cp "$b.source" "$d/${args[0]}"; fi
         source_written=1
       fi
       run_volpex "$d" "$d.stdout.$i" "${args[@]}"

@@ -120,6 +120,30 @@ TEST(DiskPut, AFreshDiskTakesTheLowestGranulesAndTheFirstEntry) {
     EXPECT_EQ(disk_damage(d.b.data()), "");
 }
 
+TEST(DiskPut, EntriesPastTheFirstNeverUsedOneStayNoFiles) {
+    Disk d;
+    // Entry 0 never used; entries 1 and 2 hold old files, one of them damaged
+    // (its chain runs into a free granule), that Disk BASIC never reads.
+    d.file(1, "OLD     BAS", {5}, 1, 10);
+    d.file(2, "BROKEN  BAS", {7}, 1, 10);
+    d.fat(7) = 0xFF;
+    d.entry(0)[0] = 0xFF;
+    EXPECT_EQ(disk_damage(d.b.data()), "");
+    char name[DISK_NAME];
+    ASSERT_TRUE(disk_file_name("NEW.BAS", name));
+    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r").done);
+    EXPECT_EQ(std::memcmp(d.entry(0), "NEW     BAS", 11), 0);
+    EXPECT_EQ(d.entry(1)[0], 0xFF); // the first never-used entry now
+    EXPECT_EQ(d.entry(2)[0], 'B');  // left as it was, and still no file
+    EXPECT_EQ(disk_damage(d.b.data()), "");
+    // A second program takes entry 1 and marks entry 2.
+    ASSERT_TRUE(disk_file_name("TWO.BAS", name));
+    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r").done);
+    EXPECT_EQ(std::memcmp(d.entry(1), "TWO     BAS", 11), 0);
+    EXPECT_EQ(d.entry(2)[0], 0xFF);
+    EXPECT_EQ(disk_damage(d.b.data()), "");
+}
+
 TEST(DiskPut, SizesAtTheEdgesOfSectorsAndGranules) {
     struct Case {
         std::size_t size;

@@ -1,0 +1,355 @@
+// The import of a numbered program: its lines read and put in the order of
+// their numbers (a later line of the same number replaces an earlier one, a
+// number alone deletes its line, as the CoCo enters them), each line cut into
+// the pieces the CoCo's tokenizer reads, the lines that some statement jumps
+// to named L and their number, and the source written: a label in column one
+// or a blank, the pieces with a blank wherever a keyword was crunched into
+// its neighbours, every jump to a label, every variable by the two
+// characters the CoCo reads of it.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/chars.hpp"
+#include "core/messages.hpp"
+#include "core/run.hpp"
+#include "import/import.hpp"
+#include "io/console.hpp"
+#include "io/files.hpp"
+#include "io/reader.hpp"
+#include "io/refusals.hpp"
+#include "io/stop.hpp"
+
+namespace vpx {
+
+namespace {
+
+inline constexpr long HIGHEST_LINE = 63999;
+
+struct ProgramLine {
+    long number;
+    long long file_line; // where it stands in the file, for the messages
+    std::string text;    // what follows the number and its blanks
+};
+
+// A line cut into its pieces, and per piece whether it is a line number that
+// a statement jumps to; one for all lines, so that no line keeps its own.
+struct CutLine {
+    std::vector<Piece> pieces;
+    std::vector<bool> jump;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); });
+}
+long number_of(std::string_view digits) {
+    long n = 0;
+    for (char c : digits) {
+        n = n * 10 + (c - '0');
+        if (n > HIGHEST_LINE) return HIGHEST_LINE + 1;
+    }
+    return n;
+}
+
+// The lines of the file in the order of their numbers, the messages said.
+std::vector<ProgramLine> read_program() {
+    std::vector<ProgramLine> lines;
+    static char text[LINE_LIMIT + 1];
+    for (long long file_line = 1;; ++file_line) {
+        int length = 0;
+        input(text, length);
+        if (eof != 0) break;
+        const std::string_view all(text, static_cast<std::size_t>(length));
+        std::size_t at = all.find_first_not_of(" \t");
+        if (at == std::string_view::npos) continue; // an empty line
+        run.LINE_NUMBER = file_line;
+        // Only the first LINE_LIMIT characters are read: an error, which the status says.
+        if (input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
+        if (!is_digit(all[at])) {
+            report(Message::IMPORT_NO_NUMBER, {all});
+            continue;
+        }
+        const std::size_t digits = at;
+        while (at < all.size() && is_digit(all[at])) ++at;
+        const long number = number_of(all.substr(digits, at - digits));
+        if (number > HIGHEST_LINE) {
+            report(Message::IMPORT_NUMBER_TOO_LARGE, {all});
+            continue;
+        }
+        while (at < all.size() && (all[at] == ' ' || all[at] == '\t')) ++at;
+        std::string rest(all.substr(at));
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+        lines.push_back({number, file_line, std::move(rest)});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ProgramLine& a, const ProgramLine& b) { return a.number < b.number; });
+    std::vector<ProgramLine> kept;
+    for (auto& l : lines) {
+        if (!kept.empty() && kept.back().number == l.number) kept.pop_back();
+        if (!l.text.empty()) kept.push_back(std::move(l));
+    }
+    return kept;
+}
+
+bool is_keyword(const Piece& p, std::string_view word) { return p.kind == PieceKind::KEYWORD && p.text == word; }
+bool is_other(const Piece& p, char c) { return p.kind == PieceKind::OTHER && p.text.size() == 1 && p.text[0] == c; }
+
+// The line numbers of a line's statements: after GOTO and GOSUB (GO TO, GO
+// SUB; also a list of ON), THEN, ELSE, RUN, RESTORE and EDIT; both of LIST,
+// LLIST and DEL (100-200); the old start of RENUM (its second number).
+void find_jumps(CutLine& l) {
+    const auto& p = l.pieces;
+    l.jump.assign(p.size(), false);
+    auto next = [&](std::size_t i) {
+        for (++i; i < p.size() && p[i].kind == PieceKind::BLANK; ++i) {}
+        return i;
+    };
+    auto mark = [&](std::size_t i) {
+        if (i < p.size() && p[i].kind == PieceKind::NUMBER && all_digits(p[i].text)) {
+            l.jump[i] = true;
+            return true;
+        }
+        return false;
+    };
+    std::size_t previous = p.size(); // the last piece that was no blank
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i].kind == PieceKind::BLANK) continue;
+        const Piece& k = p[i];
+        const bool after_go = previous < p.size() && is_keyword(p[previous], "GO");
+        previous = i;
+        if (k.kind != PieceKind::KEYWORD) continue;
+        if (is_keyword(k, "GOTO") || is_keyword(k, "GOSUB") ||
+            (after_go && (is_keyword(k, "TO") || is_keyword(k, "SUB")))) {
+            for (std::size_t j = next(i); mark(j);) {
+                const std::size_t comma = next(j);
+                if (comma >= p.size() || !is_other(p[comma], ',')) break;
+                j = next(comma);
+            }
+        } else if (is_keyword(k, "THEN") || is_keyword(k, "ELSE") || is_keyword(k, "RUN") ||
+                   is_keyword(k, "RESTORE") || is_keyword(k, "EDIT")) {
+            mark(next(i));
+        } else if (is_keyword(k, "LIST") || is_keyword(k, "LLIST") || is_keyword(k, "DEL")) {
+            std::size_t j = next(i);
+            if (mark(j)) j = next(j);
+            if (j < p.size() && is_other(p[j], '-')) mark(next(j));
+        } else if (is_keyword(k, "RENUM")) {
+            std::size_t j = next(i);
+            if (j < p.size() && p[j].kind == PieceKind::NUMBER) j = next(j);
+            if (j < p.size() && is_other(p[j], ',')) mark(next(j));
+        }
+    }
+}
+
+// A variable as the CoCo reads it: its first two characters and its $.
+std::string significant(std::string_view name) {
+    const bool dollar = name.back() == '$';
+    std::string out(name.substr(0, std::min<std::size_t>(dollar ? name.size() - 1 : name.size(), 2)));
+    if (dollar) out += '$';
+    return out;
+}
+
+// A variable's two characters and $ as one number: 26 first letters, no
+// second character or one of 36, with or without $; -1 for anything else.
+int name_key(std::string_view v) {
+    const bool dollar = !v.empty() && v.back() == '$';
+    if (dollar) v.remove_suffix(1);
+    if (v.empty() || v.size() > 2 || !is_upper(v[0])) return -1;
+    int second = 0;
+    if (v.size() == 2) {
+        if (is_upper(v[1])) second = 1 + (v[1] - 'A');
+        else if (is_digit(v[1])) second = 27 + (v[1] - '0');
+        else return -1;
+    }
+    return ((v[0] - 'A') * 37 + second) * 2 + (dollar ? 1 : 0);
+}
+inline constexpr int NAME_KEYS = 26 * 37 * 2;
+
+struct Names {
+    std::vector<bool> variable = std::vector<bool>(NAME_KEYS, false); // by name_key: used in code
+    std::vector<bool> target;                                          // by line number: a label's line
+    bool has(std::string_view v) const {
+        const int key = name_key(v);
+        return key >= 0 && variable[static_cast<std::size_t>(key)];
+    }
+    bool is_label(std::string_view w) const {
+        if (w.size() < 2 || w[0] != 'L' || !all_digits(w.substr(1)) || w.size() > 6) return false;
+        if (w.size() > 2 && w[1] == '0') return false;
+        const long n = number_of(w.substr(1));
+        return n <= HIGHEST_LINE && target[static_cast<std::size_t>(n)];
+    }
+};
+
+// A variable as it is written: a name that would read as a label gets a _.
+std::string written_name(std::string_view name, const Names& names) {
+    std::string out = significant(name);
+    if (names.is_label(out)) out += '_';
+    return out;
+}
+
+bool is_word_start(char c) { return is_upper(c) || is_lower(c) || c == '_'; }
+bool is_word_char(char c) { return is_word_start(c) || is_digit(c) || c == '~'; }
+
+// A quoted string as the translation will read it: X and a name ending in $
+// names a string variable there, and = with a name and ; a variable of DRAW
+// and PLAY: such a name is written as the CoCo reads it. A name after X that
+// the program's code does not use is text the translation would still
+// rename: a warning.
+std::string written_string(std::string_view s, const Names& names) {
+    std::string out;
+    bool skip = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        out += c;
+        ++i;
+        if (i == 1) continue; // the opening quote
+        if (c == ' ') skip = false;
+        if ((c == 'X' || c == 'x') && !skip && i < s.size() && is_word_start(s[i])) {
+            std::size_t j = i;
+            while (j < s.size() && is_word_char(s[j])) ++j;
+            if (j < s.size() && s[j] == '$') {
+                const std::string name = significant(s.substr(i, j + 1 - i));
+                if (!names.has(name)) report(Message::IMPORT_NAME_IN_STRING, {std::string_view(s.data() + i - 1, j + 2 - i)});
+                out += name;
+                i = j + 1;
+            } else {
+                skip = true;
+            }
+        } else if (c == '=' && i < s.size() && is_upper(s[i])) {
+            std::size_t j = i;
+            while (j < s.size() && (is_upper(s[j]) || is_digit(s[j]))) ++j;
+            if (j < s.size() && s[j] == ';') {
+                const std::string name = significant(s.substr(i, j - i));
+                if (names.has(name)) {
+                    out += name;
+                    i = j;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+bool ends_alpha(std::string_view t) { return !t.empty() && (is_upper(t.back()) || t.back() == '$'); }
+bool starts_alpha(std::string_view t) { return !t.empty() && is_upper(t.front()); }
+
+// Whether a blank must stand between two pieces that touch: a keyword is
+// split off from the words, numbers and strings it was crunched into, and a
+// number from a name glued to it (2B), REM from its text (REMX=1 would be
+// one word to the translation). A digit after USR stays (USR0).
+bool blank_between(const Piece& a, const Piece& b) {
+    const auto wordish = [](const Piece& p) {
+        return p.kind == PieceKind::NAME || p.kind == PieceKind::NUMBER || p.kind == PieceKind::LITERAL ||
+               p.kind == PieceKind::STRING || p.kind == PieceKind::DATA ||
+               (p.kind == PieceKind::COMMENT && (is_upper(p.text[0]) || is_lower(p.text[0]) || is_digit(p.text[0])));
+    };
+    if (a.kind == PieceKind::KEYWORD && ends_alpha(a.text)) {
+        if (b.kind == PieceKind::NUMBER && a.text.ends_with("USR")) return false;
+        if (wordish(b) || (b.kind == PieceKind::KEYWORD && starts_alpha(b.text))) return true;
+    }
+    if (b.kind == PieceKind::KEYWORD && starts_alpha(b.text) && wordish(a)) return true;
+    return a.kind == PieceKind::NUMBER && b.kind == PieceKind::NAME;
+}
+
+std::string label_of(long number) { return "L" + std::to_string(number); }
+
+// One line of the source.
+void written_line(const ProgramLine& line, const CutLine& l, const Names& names, std::string& out) {
+    const bool target = names.target[static_cast<std::size_t>(line.number)];
+    out.clear();
+    if (target) out += label_of(line.number);
+    const auto& p = l.pieces;
+    // A line that is a comment alone and no jump's target: a comment line.
+    if (!target && !p.empty() && (is_keyword(p[0], "REM") || is_keyword(p[0], "'"))) {
+        out = "'";
+        if (p.size() > 1) out += p[1].text;
+        return;
+    }
+    out += ' ';
+    run.LINE_NUMBER = line.file_line;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (i > 0 && blank_between(p[i - 1], p[i])) out += ' ';
+        switch (p[i].kind) {
+        case PieceKind::NAME: out += written_name(p[i].text, names); break;
+        case PieceKind::STRING: out += written_string(p[i].text, names); break;
+        case PieceKind::NUMBER:
+            if (l.jump[i]) {
+                const long n = number_of(p[i].text);
+                if (n <= HIGHEST_LINE && names.target[static_cast<std::size_t>(n)]) {
+                    out += label_of(n);
+                    break;
+                }
+                report(Message::IMPORT_MISSING_LINE, {p[i].text});
+            }
+            out += p[i].text;
+            break;
+        default: out += p[i].text; break;
+        }
+    }
+}
+
+bool parse_import_arguments() {
+    for (int i = 3; i < options.arg_count; ++i) {
+        const char* a = options.arg_vector[i];
+        if (std::strcmp(a, "-q") == 0) options.quiet = 1;
+        if (a[0] == '-' && a[1] == 'o') {
+            options.fileoutname = a + 2;
+            options.output_named = true;
+        }
+    }
+    if (options.arg_count < 3) return refuse(Refusal::IMPORT_USAGE);
+    if (!open_source(options.arg_vector[2], Refusal::IMPORT_USAGE)) return false;
+    if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
+    if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (!prepare_output(options.fileoutname)) {
+        abandon_output();
+        return false;
+    }
+    reader_on_failure(source_read_failed);
+    return start_reading_and_writing();
+}
+
+} // namespace
+
+int import_program() {
+    if (!parse_import_arguments()) return STATUS_USAGE;
+    if (options.quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
+    std::vector<ProgramLine> lines = read_program();
+
+    Names names;
+    names.target.assign(HIGHEST_LINE + 1, false);
+    std::vector<bool> exists(HIGHEST_LINE + 1, false);
+    for (const auto& l : lines) exists[static_cast<std::size_t>(l.number)] = true;
+    // The labels and the variables of the whole program, before a line is written.
+    CutLine cut;
+    long labels = 0;
+    for (const auto& l : lines) {
+        crunch(l.text, cut.pieces);
+        find_jumps(cut);
+        for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
+            const Piece& p = cut.pieces[i];
+            if (p.kind == PieceKind::NAME) {
+                const int key = name_key(significant(p.text));
+                if (key >= 0) names.variable[static_cast<std::size_t>(key)] = true;
+            }
+            if (!cut.jump[i]) continue;
+            const auto n = static_cast<std::size_t>(number_of(p.text));
+            if (n > HIGHEST_LINE || !exists[n]) continue;
+            if (!names.target[n]) ++labels;
+            names.target[n] = true;
+        }
+    }
+    std::string written;
+    for (const auto& l : lines) {
+        crunch(l.text, cut.pieces);
+        find_jumps(cut);
+        written_line(l, cut, names, written);
+        file_o().write_line(written);
+    }
+    check_source_at_end();
+    if (options.quiet != 1) console().printf("Import; %zu lines, %ld labels\n", lines.size(), labels);
+    return run.ERRORS > 0 ? STATUS_FAILED : STATUS_OK;
+}
+
+} // namespace vpx

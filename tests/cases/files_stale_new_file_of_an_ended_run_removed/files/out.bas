@@ -1,0 +1,2 @@
+1 PRINT "HELLO"
+2 GOTO 1
