@@ -13,7 +13,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 256"},
     {"%L %s\n", REPORT, "N TEXT"},
     {"%L %d at %d\n", REPORT, "N CODE at POS"},
-    {"%L Missing end quote - %s\n", ERROR, "N Missing end quote - TEXT"},
+    {"%L Missing end quote - %s\n", WARNING, "N Missing end quote - TEXT"},
     {"%L '&' not followed by 'H' or 'O' - %s\n", WARNING, "N '&' not followed by 'H' or 'O' - &X"},
     {"%L Invalid Octal Number - %s\n", WARNING, "N Invalid Octal Number - &O78"},
     {"%L '$' should not be used in labels - %s\n", WARNING, "N '$' should not be used in labels - NAME$"},
@@ -22,6 +22,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line number too large for the CoCo - at most %d\n", ERROR,
      "N Line number too large for the CoCo - at most 63999"},
     {"%L Duplicate line label  - %s\n", ERROR, "N Duplicate line label  - NAME"},
+    {"%L Byte over 127 in a string - LOAD reads it as CHR$(%d)\n", WARNING,
+     "N Byte over 127 in a string - LOAD reads it as CHR$(C)"},
 
     {"%L Jump target is not a label - %s\n", WARNING, "N Jump target is not a label - NAME"},
     {"%L Number and name run together - %s\n", WARNING, "N Number and name run together - NAME"},

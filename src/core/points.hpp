@@ -31,6 +31,10 @@ namespace vpx {
     X(GET_NEW_2CH) \
     X(HAVE_KEYWORD) \
     X(HAVE_DATA_LINE) \
+    X(DATA_ITEM) \
+    X(DATA_CHARACTER) \
+    X(HAVE_APOSTROPHE) \
+    X(GLUED_FN) \
     X(HAVE_REM) \
     X(HAVE_LET) \
     X(HAVE_LINE_LABEL) \

@@ -115,6 +115,7 @@ Point NEXT_LINE() {
     line.DATA_LINE = FALSE;
     ST(266);
     line.VLSTRING_COUNT = 0;
+    scan.high_byte_said = false;
     ST(268);
     ST(269);
     if (trace.literal_path) read_hook(line.IN_LINE_S, run.LINE_NUMBER, run.PASS);

@@ -25,6 +25,13 @@ int source_fd = -1;
 bool source_regular = false;
 char* source_memory = nullptr;
 std::size_t source_memory_size = 0;
+// A UTF-8 byte-order mark (EF BB BF) at the very start of the source, as
+// Windows Notepad saves one: its 3 bytes are passed over in both passes and
+// by the look for control lines, so that line 1 is what follows it.
+std::size_t mark_size = 0;
+bool is_mark(const char* bytes, std::size_t size) {
+    return size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF';
+}
 std::size_t source_memory_cap = 0;
 bool source_mapped = false; // taken by take_memory, else by malloc
 
@@ -149,23 +156,27 @@ bool source_is_not_trace() {
 }
 
 bool attach_source() {
+    mark_size = 0;
     const bool read = source_regular ? read_source(REGULAR_SOURCE_LIMIT, "1 GiB")
                                      : read_source(STREAM_SOURCE_LIMIT, "64 MiB");
     if (!read) return false;
-    reader_attach_memory(source_memory, source_memory_size);
+    if (is_mark(source_memory, source_memory_size)) mark_size = 3;
+    reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
     return true;
 }
 
 void rewind_source() {
     check_source();
-    reader_attach_memory(source_memory, source_memory_size);
+    reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
     // Pass 2 writes from here on.
     empty_output_for_pass_2();
 }
 
 void check_source_at_end() { check_source(); }
 
-bool source_may_hold_control_line() { return may_hold_control_line(source_memory, source_memory_size, '\n', true); }
+bool source_may_hold_control_line() {
+    return may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
+}
 
 void close_source() {
     close_fd(source_fd);
@@ -173,6 +184,7 @@ void close_source() {
     if (source_memory != nullptr) release(source_memory, source_memory_cap);
     source_memory = nullptr;
     source_memory_size = source_memory_cap = 0;
+    mark_size = 0;
 }
 
 void source_read_failed(int reason) {

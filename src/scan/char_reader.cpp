@@ -33,6 +33,17 @@ void GET_IN_LINE_CHAR() {
     ST(94);
     scan.IN_LINE_CH = asc(scan.IN_LINE_CH_S);
     character_hook(scan.IN_LINE_CH_S);
+    if (scan.IN_LINE_CH < 0 && scan.in_qstring) [[unlikely]] {
+        // Only a byte of 128 or more in a quoted string runs these statements.
+        ST(109);
+        ST(110);
+        scan.IN_LINE_CH += 256;
+        ST(111);
+        say_high_byte(scan.IN_LINE_CH);
+        ST(112);
+        do_return();
+        return;
+    }
     ST(95);
     if (scan.IN_LINE_CH >= ASC_BLANK) {
         do_return();

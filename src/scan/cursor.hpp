@@ -33,7 +33,12 @@ inline void store_cursor(const Cursor& c) {
 
 // What GET_IN_LINE_CHAR does with a code below 32 (or from 128 up) at
 // position pos: a TAB becomes a blank, any other code is reported and kept.
+// A code from 128 up in a quoted string is the byte's own.
 [[gnu::cold, gnu::noinline]] int below_blank(int code, int pos);
+// A byte of 128 or more (its code -128 to -1) read in a quoted string: its
+// code 128-255, and the warning that LOAD clears its bit 7, once a line.
+int high_byte_in_string(int code);
+void say_high_byte(int byte); // the warning for the byte (128-255), once a line
 
 // GET_IN_LINE_CHAR's work: one step to the right.
 inline void advance(Cursor& c) {

@@ -24,6 +24,7 @@ void GET_QSTRING() {
 
 void qstring() {
     ST(141);
+    scan.in_qstring = true;
     let_or_stop(141, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(142);
     scan.QSTRING_SKIP_VARIABLE = 0;
@@ -51,7 +52,12 @@ more_qstring:
                 store_cursor(c);
                 goto get_qstring_variable;
             }
+            if (ch == ASC_EQUALS) [[unlikely]] {
+                store_cursor(c);
+                goto qstring_equals;
+            }
             if (ch == ASC_DOUBLE_QUOTE) {
+                scan.in_qstring = false;
                 step(c);
                 store_cursor(c);
                 return;
@@ -73,11 +79,17 @@ have_character: // where the read returns; a name's end character comes back her
         ST(149);
         if (scan.IN_LINE_CH == 'X' || scan.IN_LINE_CH == 'x') goto get_qstring_variable;
     }
+    if (scan.IN_LINE_CH == ASC_EQUALS) {
+        // Only an "=" in a string runs this statement.
+        ST(650);
+        goto qstring_equals;
+    }
     // SKIP_VARIABLE
     ST(150);
     if (scan.IN_LINE_CH != ASC_DOUBLE_QUOTE) goto more_qstring;
     ST(151);
     ST(152);
+    scan.in_qstring = false;
     call_GET_IN_LINE_CHAR(3);
     ST(153);
     return;
@@ -93,6 +105,7 @@ get_qstring_variable:
         ST(162);
         join_or_stop(162, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
         ST(163);
+        scan.in_qstring = false;
         call_GET_IN_LINE_CHAR(5);
         ST(164);
         return;
@@ -185,7 +198,53 @@ not_qstring_var:
     ST(210);
     goto more_qstring;
 
+qstring_equals:
+    // "=NAME;" of a DRAW or PLAY string: NAME, a variable's name, becomes its
+    // two-letter name; a numeric constant's value takes the place of "=NAME";
+    // any other word after "=" stays as the source writes it.
+    ST(651);
+    call_GET_IN_LINE_CHAR(10);
+    ST(652);
+    if (!is_upper(scan.IN_LINE_CH) && !is_lower(scan.IN_LINE_CH) && scan.IN_LINE_CH != ASC_UNDERSCORE)
+        goto have_character;
+    ST(653);
+    scan.QSTRING_CHAR_COUNTER_SAVE = scan.IN_LINE_CHAR_COUNTER;
+    ST(654);
+    call_GET_VLSTRING(11);
+    ST(655);
+    if (scan.IN_LINE_CH != ASC_SEMICOLON || scan.LAST_CH == ASC_DOLLAR) goto qstring_equals_as_written;
+    ST(656);
+    tables.VARIABLE_NAMES_COUNTER = variable_row(LookupWord(scan.VLSTRING_S));
+    // A variable that a later #CONSTANT line defined is that constant.
+    if (tables.VARIABLE_NAMES_COUNTER != 0 && tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER] != 0)
+        tables.VARIABLE_NAMES_COUNTER = tables.moved_to_row[tables.VARIABLE_NAMES_COUNTER];
+    ST(657);
+    if (tables.VARIABLE_NAMES_COUNTER == 0) goto qstring_equals_as_written;
+    ST(658);
+    if (!tables.constant_row[tables.VARIABLE_NAMES_COUNTER]) {
+        join_or_stop(658, scan.QSTRING_S, scan.QSTRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+        xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+        goto have_character;
+    }
+    ST(659);
+    if (replacement(tables.VARIABLE_NAMES_COUNTER).len > 0 &&
+        replacement(tables.VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)
+        goto qstring_equals_as_written;
+    ST(660);
+    --scan.QSTRING_S.len; // the "="
+    join_or_stop(660, scan.QSTRING_S, scan.QSTRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
+    xref_name_used(tables.VARIABLE_NAMES_COUNTER);
+    goto have_character;
+
+qstring_equals_as_written:
+    ST(661);
+    join_or_stop(661, scan.QSTRING_S, scan.QSTRING_S,
+                 mid_S(temp_S, line.IN_LINE_S, scan.QSTRING_CHAR_COUNTER_SAVE, scan.VLSTRING_S.len));
+    ST(662);
+    goto have_character;
+
 bad_qstring:
+    scan.in_qstring = false;
     ST(215);
     report(Message::MISSING_END_QUOTE, {scan.QSTRING_S}); // counted at statement 216
     ST(216);

@@ -27,6 +27,11 @@ struct ScanState {
     StrVal QSTRING_LAST_CHAR_SAVE_S;
     int QSTRING_LENGTH = 0;
     int QSTRING_CONSTANT_LENGTH = 0;
+    // Inside a quoted string, from its opening quote to the read of its
+    // closing one: a byte of 128 or more read there is a character of the
+    // string (its code 128-255), not the end of the line.
+    bool in_qstring = false;
+    bool high_byte_said = false; // its warning, once a line
 };
 extern ScanState scan;
 

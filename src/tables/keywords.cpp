@@ -31,9 +31,10 @@ const char* const datav[DATAV_SIZE] = {
     "ATN", "BUTTON", "CHR$", "COS", "CVN", "EOF", "ERLIN", "ERNO", "EXP", "FIX",
     "HEX$", "HPOINT", "INKEY$", "INSTR", "INT", "JOYSTK", "LEFT$", "LEN", "LOC", "LOF",
     "LOG", "LPEEK", "MID$", "MKN$", "PEEK", "POINT", "POS", "PPOINT", "RIGHT$", "RND",
-    "SGN", "SIN", "STRING$", "STR$", "SQR", "TAN", "USR", "VAL", "VARPTR",
+    "SGN", "SIN", "STRING$", "STR$", "SQR", "TAN", "USR", "VAL", "VARPTR", "DOS",
+    "GO", "SUB",
     "\\",
-    "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO",
+    "AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO", "GO",
     "\\",
 };
 
@@ -94,12 +95,22 @@ Point LOAD_KEYWORDS() {
     return Point::END_OF_ILLEGAL_2CH_VARIABLES;
 }
 
+bool is_usr_with_digit(std::string_view word) {
+    const auto with_digit = [&](std::string_view keyword) {
+        return word.size() == keyword.size() + 1 && word.starts_with(keyword) && is_digit(word.back());
+    };
+    return with_digit("USR") || with_digit("DEFUSR");
+}
+
 KeywordKind keyword_kind_of(std::string_view word) {
     if (word == "REM") return KeywordKind::REM;
     if (word == "LET") return KeywordKind::LET;
     if (word == "DATA") return KeywordKind::DATA;
     if (word == "CONSTANT") return KeywordKind::CONSTANT;
     if (word == "GOTO" || word == "GOSUB") return KeywordKind::JUMP;
+    if (word == "GO") return KeywordKind::GO;
+    if (word == "TO" || word == "SUB") return KeywordKind::AFTER_GO;
+    if (word == "DEF") return KeywordKind::DEF;
     return KeywordKind::OTHER;
 }
 

@@ -9,6 +9,7 @@
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
 #include "tables/name_index.hpp"
+#include "tables/tables.hpp"
 
 namespace vpx {
 
@@ -64,6 +65,32 @@ int lookup_loop(Table table, const LookupWord& word, int resume, int& counter, i
                 int compare_stmt, int next_stmt, RowText row_text) {
     if (!trace.literal_path) return indexed_find(word.row_in(table), counter, start, count);
     return scanned_loop(word.text, resume, counter, start, count, compare_stmt, next_stmt, row_text);
+}
+
+// A lookup that the trace does not show row by row, for the rules that
+// announce one statement for a whole lookup: the first row equal to the word
+// among start..count, or 0. No frame is pushed and no counter moves.
+template <class RowText>
+int quiet_find(Table table, const LookupWord& word, int start, int count, RowText row_text) {
+    if (!trace.literal_path) {
+        const int row = word.row_in(table);
+        return row != 0 && row <= count ? row : 0;
+    }
+    for (int row = start; row <= count; ++row)
+        if (row_text(row) == word.text) return row;
+    return 0;
+}
+inline int keyword_row(const LookupWord& word) {
+    return quiet_find(Table::KEYWORDS, word, tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT,
+                      [](int row) { return tables.KEYWORD_TABLE_S[row].view(); });
+}
+inline int label_row(const LookupWord& word) {
+    return quiet_find(Table::LABELS, word, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
+                      [](int row) { return tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(); });
+}
+inline int variable_row(const LookupWord& word) {
+    return quiet_find(Table::VARIABLES, word, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT,
+                      [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); });
 }
 
 } // namespace vpx

@@ -15,19 +15,23 @@ inline constexpr int LABEL_CAPACITY = 100;         // line labels
 inline constexpr int VARIABLE_CAPACITY = 150;      // variables and constants
 
 // reserved word tables, loaded between the passes from `datav`
-inline constexpr int DATAV_SIZE = 189;
+inline constexpr int DATAV_SIZE = 193;
 extern const char* const datav[DATAV_SIZE];
 // Whether a word (in upper case) is a keyword of two or more letters, such as
 // GOTO, TO or MID$; the one-letter A, B, G and R and "?" are not.
 // A lookup of its own, usable before the keyword table is loaded: no
 // statement, no frame.
 bool is_multi_letter_keyword(std::string_view word);
+// Whether a word (in upper case) is USR or DEFUSR with one digit (USR0,
+// DEFUSR9): the CoCo's keyword with the number of its machine-code routine.
+bool is_usr_with_digit(std::string_view word);
 
 // What the fast path does with a keyword beyond copying it, told once per
 // row of the keyword table when it is loaded: REM and LET end the scan at
 // their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
-// open a jump list.
-enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP };
+// open a jump list, and so do TO and SUB right after GO; after DEF a word
+// FNNAME is FN and a function's name.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF };
 KeywordKind keyword_kind_of(std::string_view word);
 
 // A row of the label table (columns name and number) and of the variable

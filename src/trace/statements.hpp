@@ -15,7 +15,7 @@ struct Statement {
 };
 
 inline constexpr int FIRST_STATEMENT = 85;
-inline constexpr int LAST_STATEMENT = 641;
+inline constexpr int LAST_STATEMENT = 662;
 
 // All statements in use, in ascending order of their numbers.
 extern const Statement STATEMENTS[];

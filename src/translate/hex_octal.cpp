@@ -18,6 +18,14 @@ Point HEX_OR_OCTAL() {
     ST(463);
     ST(464);
     call_GET_IN_LINE_CHAR(32);
+    if (scan.IN_LINE_CH == 'h' || scan.IN_LINE_CH == 'o') {
+        // HO_UPPER_LETTER: the CoCo reads &H and &O only in upper case.
+        ST(459);
+        scan.IN_LINE_CH -= ASC_CASE_OFFSET;
+        ST(460);
+        let_or_stop(460, scan.IN_LINE_CH_S, chr_S(scan.IN_LINE_CH));
+        ST(461);
+    }
     ST(465);
     join_or_stop(465, translation.HO_STRING_S, translation.HO_STRING_S, scan.IN_LINE_CH_S);
     ST(466);

@@ -1,4 +1,8 @@
 // Statement translation: the output line of a code line, word by word.
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "core/run.hpp"
 #include "core/points.hpp"
 #include "trace/frames.hpp"
@@ -19,6 +23,7 @@ namespace {
 const StrVal EMPTY{};
 const StrVal DOLLAR = literal("$");
 const StrVal REM = literal("REM");
+const StrVal FN = literal("FN");
 
 
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
@@ -59,6 +64,17 @@ int number_literal() {
     if (first < translation.NUMBER_START) translation.NUMBER_LAST_CH = first > 1 ? line_char(first - 1) : ASC_TILDE;
     return last;
 }
+
+// Whether a row found (0 for none) is a constant's, or a variable's whose
+// uses a later #CONSTANT line made the constant's.
+bool is_constant_use(int row) {
+    if (row == 0) return false;
+    if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
+    return tables.constant_row[row];
+}
+
+// The word just taken as the source writes it.
+const StrVal& word_as_written() { return mid_S(temp_S, line.IN_LINE_S, translation.NUMBER_START, scan.VLSTRING_S.len); }
 } // namespace
 
 Point PARSE_LINE() {
@@ -97,6 +113,16 @@ Point PARSE_CONTINUE() {
     if (scan.IN_LINE_CH == ASC_UNDERSCORE) return Point::LABEL_OR_VARIABLE;
     ST(346);
     if (scan.IN_LINE_CH == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+    if (line.DATA_LINE == TRUE) {
+        // Only a DATA statement runs this statement: its other characters are data.
+        ST(351);
+        return Point::DATA_CHARACTER;
+    }
+    if (scan.IN_LINE_CH == ASC_SINGLE_QUOTE) {
+        // Only a comment runs this statement.
+        ST(410);
+        return Point::HAVE_APOSTROPHE;
+    }
     ST(347);
     if (scan.IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
     ST(348);
@@ -121,9 +147,20 @@ Point PARSE_GET_NEXT_CH() {
 }
 
 namespace {
+// Whether the word, found in no table, is FN glued to a function's name: a
+// word FNNAME right after DEF, or one met there before.
+bool glued_fn() {
+    const std::string_view word = scan.VLSTRING_S.view();
+    if (word.size() <= 2 || !word.starts_with("FN")) return false;
+    if (right_after(KeywordKind::DEF)) return true;
+    for (const std::string& fn : translation.fn_words)
+        if (fn == word) return true;
+    return false;
+}
+
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
-[[gnu::noinline]] Point enter_name() {
+Point new_name() {
     // On a definition line only the name before the "=" is entered: the
     // words of the value are earlier constants or no value.
     if (line.DEF_CONSTANT == TRUE) {
@@ -145,6 +182,71 @@ namespace {
     return Point::PARSE_CONTINUE;
 }
 
+// A word found in no table: USR or DEFUSR with its digit (a keyword), FN and
+// a function's name (GLUED_FN), else a new name.
+[[gnu::noinline]] Point enter_name() {
+    if (is_usr_with_digit(scan.VLSTRING_S.view())) [[unlikely]] {
+        // Only USR0 and the like run this statement.
+        ST(377);
+        return Point::HAVE_KEYWORD;
+    }
+    if (glued_fn()) [[unlikely]] {
+        // Only FN glued to a function's name runs this statement.
+        ST(620);
+        return Point::GLUED_FN;
+    }
+    return new_name();
+}
+
+// PARSE_CONTINUE on the fast path in a DATA statement: DATA_ITEM for its
+// words, DATA_CHARACTER for every other character but a quote (a quoted
+// string is a point of its own); a ":" outside quotes ends the statement,
+// and the line goes on at PARSE_CONTINUE.
+[[gnu::noinline]] Point data_statement_fast() {
+    Cursor c = load_cursor();
+    StrVal& out = line.OUTPUT_STRING_S;
+    for (;;) {
+        const int ch = c.ch;
+        if (ch < 0) {
+            store_cursor(c);
+            return Point::OUTPUT_LINE;
+        }
+        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
+            ++line.VLSTRING_COUNT;
+            translation.NUMBER_LAST_CH = c.last;
+            translation.NUMBER_START = c.pos;
+            store_cursor(c);
+            scan_word(); // out of line: the main loop keeps its own copy of the word scan
+            c = load_cursor();
+            const bool number = scan.VLSTRING_S.view().find_first_not_of("0123456789E") == std::string_view::npos;
+            // DATA_ITEM: a label's number, a constant's value, else the word as written.
+            const LookupWord word(scan.VLSTRING_S);
+            if (!number && keyword_row(word) == 0) {
+                // A label or a constant: written at their points.
+                tables.LINE_LABEL_COUNTER = label_row(word);
+                if (tables.LINE_LABEL_COUNTER != 0) return Point::HAVE_LINE_LABEL;
+                tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+                if (is_constant_use(tables.VARIABLE_NAMES_COUNTER)) return Point::HAVE_VARIABLE;
+            }
+            join_or_stop(613, out, out, word_as_written());
+            continue;
+        }
+        store_cursor(c);
+        if (ch == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
+        // DATA_CHARACTER
+        if (ch == ASC_COLON) {
+            line.DATA_LINE = FALSE;
+            jump_list_ends();
+        }
+        join_or_stop(618, out, out, scan.IN_LINE_CH_S);
+        step(c);
+        if (ch == ASC_COLON) {
+            store_cursor(c);
+            return Point::PARSE_CONTINUE;
+        }
+    }
+}
+
 // PARSE_CONTINUE on the fast path: the rest of the line, its words (the
 // lookups by the index) and its quoted strings, in one loop with the
 // character state in a cursor and the output line's length in a local. The
@@ -154,6 +256,7 @@ namespace {
 // point. An append that would pass the limit is handed to join_or_stop with
 // the state stored: it reports the overflow and stops the run.
 Point parse_fast() {
+    if (line.DATA_LINE == TRUE) [[unlikely]] return data_statement_fast();
     Cursor c = load_cursor();
     StrVal& out = line.OUTPUT_STRING_S;
     int n = out.len;
@@ -201,7 +304,8 @@ Point parse_fast() {
             ++line.VLSTRING_COUNT;
             translation.NUMBER_LAST_CH = c.last;
             translation.NUMBER_START = c.pos;
-            if (take_word(c)) {
+            const bool number = take_word(c);
+            if (number) {
                 // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
                 if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                     store();
@@ -215,8 +319,9 @@ Point parse_fast() {
                              tables.KEYWORD_TABLE_COUNT)) {
                 // HAVE_KEYWORD, by the kind of the keyword's row
                 const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
-                translation.jump_list_open = line.DATA_LINE != TRUE && kind == KeywordKind::JUMP;
-                if (line.DATA_LINE != TRUE && kind != KeywordKind::OTHER && kind != KeywordKind::JUMP) {
+                keyword_met(kind);
+                // (A DATA statement's words never come here: they are its items.)
+                if (kind >= KeywordKind::REM && kind <= KeywordKind::CONSTANT) [[unlikely]] {
                     if (kind == KeywordKind::REM) {
                         store();
                         return Point::HAVE_REM;
@@ -226,7 +331,11 @@ Point parse_fast() {
                         return Point::HAVE_LET;
                     }
                     if (kind == KeywordKind::CONSTANT) continue;
+                    // DATA: its statement has a loop of its own.
                     line.DATA_LINE = TRUE;
+                    append(406, scan.VLSTRING_S);
+                    store();
+                    return data_statement_fast();
                 }
                 append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
                 continue;
@@ -273,11 +382,16 @@ Point parse_fast() {
                 append(457, scan.QSTRING_S);
             continue;
         }
+        // Any other character is copied; then the next is read.
+        if (ch == ASC_SINGLE_QUOTE) [[unlikely]] {
+            // A comment: the "'" is written, the rest of the line is not.
+            store();
+            return Point::HAVE_APOSTROPHE;
+        }
         if (ch == ASC_AMPERSAND) {
             store();
             return Point::HEX_OR_OCTAL;
         }
-        // Any other character is copied; then the next is read.
         if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
         if (ch == ASC_COLON) jump_list_ends();
         append_char(ch);
@@ -296,6 +410,11 @@ Point LABEL_OR_VARIABLE() {
     ST(361);
     ST(362);
     call_CHECK_IF_NUMBER(23);
+    if (line.DATA_LINE == TRUE) {
+        // Only a DATA statement runs this statement: its words are data.
+        ST(358);
+        return Point::DATA_ITEM;
+    }
     ST(363);
     if (scan.IS_NUMBER == TRUE) return Point::HAVE_NUMBER;
     ST(364);
@@ -361,6 +480,17 @@ Point HAVE_DATA_LINE() {
     ST(407);
     ST(408);
     return Point::PARSE_CONTINUE;
+}
+
+// A "'" outside a quoted string and a DATA statement: the CoCo's short REM.
+// It is written, and the rest of the line is left out as after REM.
+Point HAVE_APOSTROPHE() {
+    // A #CONSTANT line's value ends there, as at a REM.
+    if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = scan.IN_LINE_CHAR_COUNTER - 1;
+    ST(411);
+    join_or_stop(411, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
+    ST(412);
+    return Point::OUTPUT_LINE;
 }
 
 Point HAVE_REM() {
@@ -466,6 +596,75 @@ Point ADD_QUOTED() {
     ST(457);
     join_or_stop(457, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.QSTRING_S);
     ST(458);
+    return Point::PARSE_CONTINUE;
+}
+
+// DATA_ITEM: a word of a DATA statement, by the steps of data_word.
+Point DATA_ITEM() {
+    ST(607);
+    if (scan.IS_NUMBER != TRUE) {
+        const LookupWord word(scan.VLSTRING_S);
+        ST(608);
+        if (keyword_row(word) == 0) {
+            ST(609);
+            tables.LINE_LABEL_COUNTER = label_row(word);
+            ST(610);
+            if (tables.LINE_LABEL_COUNTER != 0) return Point::HAVE_LINE_LABEL;
+            ST(611);
+            tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+            ST(612);
+            if (is_constant_use(tables.VARIABLE_NAMES_COUNTER))
+                return Point::HAVE_VARIABLE;
+        }
+    }
+    ST(613);
+    join_or_stop(613, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, word_as_written());
+    ST(614);
+    return Point::PARSE_CONTINUE;
+}
+
+Point DATA_CHARACTER() {
+    ST(616);
+    if (scan.IN_LINE_CH == ASC_COLON) {
+        line.DATA_LINE = FALSE;
+        jump_list_ends();
+    }
+    ST(618);
+    join_or_stop(618, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
+    ST(619);
+    return Point::PARSE_GET_NEXT_CH;
+}
+
+// GLUED_FN: FN written out, then the function's name: a keyword or number as
+// it stands, else a name (its replacement, or a new name; a label of the
+// same name is not looked at). Right after DEF the word is remembered.
+Point GLUED_FN() {
+    ST(621);
+    if (right_after(KeywordKind::DEF)) {
+        const std::string_view word = scan.VLSTRING_S.view();
+        bool known = false;
+        for (const std::string& fn : translation.fn_words) known = known || fn == word;
+        if (!known) translation.fn_words.emplace_back(word);
+    }
+    ST(622);
+    join_or_stop(622, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, FN);
+    ST(623);
+    scan.VLSTRING_S.len -= 2;
+    std::memmove(scan.VLSTRING_S.buf, scan.VLSTRING_S.buf + 2, static_cast<std::size_t>(scan.VLSTRING_S.len));
+    translation.NUMBER_START += 2;
+    ST(624);
+    const std::string_view name = scan.VLSTRING_S.view();
+    const LookupWord word(scan.VLSTRING_S);
+    if (name.find_first_not_of("0123456789E") != std::string_view::npos && keyword_row(word) == 0) {
+        ST(625);
+        tables.VARIABLE_NAMES_COUNTER = variable_row(word);
+        ST(626);
+        if (tables.VARIABLE_NAMES_COUNTER != 0) return Point::HAVE_VARIABLE;
+        ST(627);
+        return new_name();
+    }
+    ST(628);
+    join_or_stop(628, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
     return Point::PARSE_CONTINUE;
 }
 

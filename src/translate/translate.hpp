@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run.hpp"
 #include "core/strval.hpp"
 #include "tables/tables.hpp"
 
@@ -32,6 +33,15 @@ struct Translation {
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
     bool jump_list_open = false;
+    // The last keyword met on the line, and its number among the line's
+    // words: TO or SUB right after GO, and a word right after DEF; OTHER after
+    // a ":" or a quoted string.
+    KeywordKind last_keyword = KeywordKind::OTHER;
+    int last_keyword_word = 0;
+    // The words FNNAME met right after DEF (in upper case): FN glued to the
+    // name of a function the program defines. Such a word is FN and the
+    // name wherever it stands later.
+    std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
     // A #CONSTANT line: the row of an earlier name that the line defines
     // again (a constant, or a variable used before), where its name ends
@@ -44,8 +54,26 @@ struct Translation {
 };
 extern Translation translation;
 
-void jump_keyword(const StrVal& keyword); // at every keyword
-inline void jump_list_ends() { translation.jump_list_open = false; }
+// Whether the word being taken comes right after the keyword of that kind.
+inline bool right_after(KeywordKind kind) {
+    return translation.last_keyword == kind && translation.last_keyword_word == line.VLSTRING_COUNT - 1;
+}
+// At every keyword outside a DATA statement, by its kind: GOTO and GOSUB
+// open the jump list, and so do TO and SUB as the word right after GO (GO TO
+// and GO SUB, the CoCo's GOTO and GOSUB written apart).
+inline void keyword_met(KeywordKind kind) {
+    bool open = kind == KeywordKind::JUMP;
+    if (kind == KeywordKind::AFTER_GO) [[unlikely]]
+        open = right_after(KeywordKind::GO);
+    translation.jump_list_open = open;
+    translation.last_keyword = kind;
+    translation.last_keyword_word = line.VLSTRING_COUNT;
+}
+void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
+inline void jump_list_ends() {
+    translation.jump_list_open = false;
+    translation.last_keyword = KeywordKind::OTHER;
+}
 
 // A name written as a variable (a two-letter name) on the output line: the
 // warnings for a jump to it and for a number run into it, when they apply.

@@ -27,9 +27,7 @@ bool runs_together(std::string_view name) {
 }
 } // namespace
 
-void jump_keyword(const StrVal& keyword) {
-    translation.jump_list_open = line.DATA_LINE != TRUE && (keyword == "GOTO" || keyword == "GOSUB");
-}
+void jump_keyword(const StrVal& keyword) { keyword_met(keyword_kind_of(keyword.view())); }
 
 void variable_warnings(int row) {
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();

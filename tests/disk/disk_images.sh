@@ -144,7 +144,15 @@ after_run() { # WHAT STATUS LINE SOURCE_TEXT [IMAGE]
   elif [[ $(tail -n 1 run.txt) != "$line" ]]; then fail "$what: last line '$(tail -n 1 run.txt)'"
   else ok "$what"; fi
 }
-after_run "errors" 1 "volpex: disk.dsk left unchanged: the translation has errors" $' PRINT "OPEN\n'
+after_run "errors" 1 "volpex: disk.dsk left unchanged: the translation has errors" $'TOP PRINT 1\nTOP PRINT 2\n'
+# A string that the end of its line closes is valid on the CoCo: a warning, and the program goes on the disk.
+printf ' DRAW"C2BM255,110L255BD30\n' > open_src.bas
+vx open_src.bas -oOPEN.BAS -ddisk.dsk > run.txt
+status=$?
+if [[ $status -ne 0 ]]; then fail "open string: status $status"
+elif [[ $(dir_line disk.dsk OPEN.BAS) != "OPEN.BAS $(cr_of OPEN.BAS | wc -c) 0 A" ]]; then
+  fail "open string: imgtool dir shows '$(dir_line disk.dsk OPEN.BAS)'"
+else ok "open string"; fi
 after_run "fatal stop" 1 "volpex: disk.dsk left unchanged: the run was cut short" \
   "$(for i in $(seq 101); do echo "L$i"; done)"
 after_run "exit" 0 "volpex: disk.dsk left unchanged: the run was cut short" $' PRINT 1\nexit\n PRINT 2\n'

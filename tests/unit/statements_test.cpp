@@ -30,12 +30,12 @@ std::set<int> numbers_of(const std::string& list) {
 
 const std::set<int>& used_numbers() {
     static const std::set<int> s = numbers_of(
-        "85, 87, 89-100, 102-104, 106-108, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
+        "85, 87, 89-100, 102-104, 106-112, 114-122, 124, 126-132, 134-135, 141-153, 155-164, 166-174, "
         "176-189, 191-193, 198-202, 204-207, 210, 213, 215-232, 236-247, 249-251, 254, 260-266, 268-274, "
-        "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-350, 352-357, 359-376, 378-387, 390-397, "
-        "399, 401-408, 413-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
-        "457-458, 462-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-606, 631-632, 634-641");
+        "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
+        "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
+        "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
+        "544-563, 566-614, 616, 618-628, 631-632, 634-641, 650-662");
     return s;
 }
 
@@ -54,6 +54,7 @@ const std::map<int, std::string>& labels() {
         {89, "GET_IN_LINE_CHAR"},
         {102, "SUBSTUTE_SPACE_FOR_TAB"},
         {106, "END_IN_LINE"},
+        {110, "HIGH_BYTE_IN_QSTRING"},
         {114, "GET_VLSTRING"},
         {115, "NEXT_VLSTRING_CH"},
         {126, "VLSTRING_ADD_LOWER_ALPHA"},
@@ -92,6 +93,7 @@ const std::map<int, std::string>& labels() {
         {390, "GET_NEW_2CH"},
         {399, "HAVE_KEYWORD"},
         {406, "HAVE_DATA_LINE"},
+        {411, "HAVE_APOSTROPHE"},
         {413, "HAVE_REM"},
         {418, "HAVE_LET"},
         {421, "HAVE_LINE_LABEL"},
@@ -100,6 +102,7 @@ const std::map<int, std::string>& labels() {
         {441, "HAVE_VARIABLE"},
         {447, "HAVE_QUOTED_STRING"},
         {457, "ADD_QUOTED"},
+        {459, "HO_UPPER_LETTER"},
         {462, "HEX_OR_OCTAL"},
         {473, "MORE_HEX_OR_OCTAL"},
         {484, "HOSTRING_ADD_LOWER_HEX"},
@@ -115,21 +118,28 @@ const std::map<int, std::string>& labels() {
         {538, "LOOP_ILLEGAL_2CH_VARIABLES"},
         {544, "END_OF_ILLEGAL_2CH_VARIABLES"},
         {566, "VPX_START"},
+        {607, "DATA_ITEM"},
+        {613, "ADD_DATA_ITEM"},
+        {616, "DATA_CHARACTER"},
+        {621, "GLUED_FN"},
+        {628, "ADD_FN_NAME"},
         {631, "ALL_DONE"},
+        {651, "QSTRING_EQUALS"},
+        {661, "QSTRING_EQUALS_AS_WRITTEN"},
     };
     return m;
 }
 
 class StatementTable : public vpx_test::VpxTest {};
 
-TEST_F(StatementTable, HoldsExactlyThe439NumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 439u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 439);
+TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
+    ASSERT_EQ(used_numbers().size(), 485u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 485);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
     EXPECT_EQ(vpx::FIRST_STATEMENT, 85);
-    EXPECT_EQ(vpx::LAST_STATEMENT, 641);
+    EXPECT_EQ(vpx::LAST_STATEMENT, 662);
     for (int n = -1; n <= 700; ++n) {
         const vpx::Statement& s = vpx::statement(n);
         if (used_numbers().count(n)) {
@@ -143,7 +153,7 @@ TEST_F(StatementTable, HoldsExactlyThe439NumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 65u);
+    ASSERT_EQ(labels().size(), 75u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -166,9 +176,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 65);
+    EXPECT_EQ(labelled, 75);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 290);
+    EXPECT_EQ(plain, 326);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {

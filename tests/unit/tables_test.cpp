@@ -34,22 +34,23 @@ const std::vector<std::string>& keywords() {
         "ATN",    "BUTTON",  "CHR$",   "COS",    "CVN",    "EOF",    "ERLIN",   "ERNO",   "EXP",    "FIX",
         "HEX$",   "HPOINT",  "INKEY$", "INSTR",  "INT",    "JOYSTK", "LEFT$",   "LEN",    "LOC",    "LOF",
         "LOG",    "LPEEK",   "MID$",   "MKN$",   "PEEK",   "POINT",  "POS",     "PPOINT", "RIGHT$", "RND",
-        "SGN",    "SIN",     "STRING$", "STR$",  "SQR",    "TAN",    "USR",     "VAL",    "VARPTR",
+        "SGN",    "SIN",     "STRING$", "STR$",  "SQR",    "TAN",    "USR",     "VAL",    "VARPTR", "DOS",
+        "GO",     "SUB",
     };
     return k;
 }
 
-const std::vector<std::string> RESERVED = {"AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO"};
+const std::vector<std::string> RESERVED = {"AS", "BF", "FN", "IF", "ON", "OR", "PI", "TO", "GO"};
 
 class ReservedWords : public vpx_test::VpxTest {};
 
 TEST_F(ReservedWords, DataListHoldsTheKeywordsAndTheReservedNamesEachEndedByABackslash) {
-    ASSERT_EQ(keywords().size(), 179u);
-    ASSERT_EQ(vpx::DATAV_SIZE, 189);
-    for (int i = 0; i < 179; ++i) EXPECT_EQ(std::string(vpx::datav[i]), keywords()[static_cast<std::size_t>(i)]) << i;
-    EXPECT_STREQ(vpx::datav[179], "\\");
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::string(vpx::datav[180 + i]), RESERVED[static_cast<std::size_t>(i)]);
-    EXPECT_STREQ(vpx::datav[188], "\\");
+    ASSERT_EQ(keywords().size(), 182u);
+    ASSERT_EQ(vpx::DATAV_SIZE, 193);
+    for (int i = 0; i < 182; ++i) EXPECT_EQ(std::string(vpx::datav[i]), keywords()[static_cast<std::size_t>(i)]) << i;
+    EXPECT_STREQ(vpx::datav[182], "\\");
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(std::string(vpx::datav[183 + i]), RESERVED[static_cast<std::size_t>(i)]);
+    EXPECT_STREQ(vpx::datav[192], "\\");
 }
 
 TEST_F(ReservedWords, LoadingFillsBothTablesInOrder) {
@@ -59,22 +60,23 @@ TEST_F(ReservedWords, LoadingFillsBothTablesInOrder) {
 
     EXPECT_EQ(vpx::tables.KEYWORD_TABLE_MAX_COUNT, 200);
     EXPECT_EQ(vpx::tables.KEYWORD_TABLE_START, 1);
-    ASSERT_EQ(vpx::tables.KEYWORD_TABLE_COUNT, 179);
-    for (int i = 1; i <= 179; ++i)
+    ASSERT_EQ(vpx::tables.KEYWORD_TABLE_COUNT, 182);
+    for (int i = 1; i <= 182; ++i)
         EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[i]), keywords()[static_cast<std::size_t>(i - 1)]) << "entry " << i;
     EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[1]), "REM");
     EXPECT_EQ(vpx::len(vpx::tables.KEYWORD_TABLE_S[138]), 0);
     EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[179]), "VARPTR");
-    EXPECT_EQ(vpx::len(vpx::tables.KEYWORD_TABLE_S[180]), 0); // the terminator is not stored
+    EXPECT_EQ(str(vpx::tables.KEYWORD_TABLE_S[182]), "SUB");
+    EXPECT_EQ(vpx::len(vpx::tables.KEYWORD_TABLE_S[183]), 0); // the terminator is not stored
 
     EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT, 10);
     EXPECT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_START, 1);
-    ASSERT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 8);
-    for (int i = 1; i <= 8; ++i)
+    ASSERT_EQ(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT, 9);
+    for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(str(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_S[i]), RESERVED[static_cast<std::size_t>(i - 1)]);
-    EXPECT_EQ(vpx::len(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_S[9]), 0);
+    EXPECT_EQ(vpx::len(vpx::tables.ILLEGAL_2CH_VARIABLE_TABLE_S[10]), 0);
 
-    EXPECT_EQ(vpx::tables.datac, 189); // past the second terminator
+    EXPECT_EQ(vpx::tables.datac, 193); // past the second terminator
     EXPECT_EQ(console_text(), "");
     EXPECT_EQ(trace_text(), "");
 }

@@ -1,4 +1,4 @@
-1 POKE &HFF00,&h1F
+1 POKE &HFF00,&H1F
 2 A=&O17
 3 A=
 4 A=
@@ -6,4 +6,4 @@
 6 A=
 7 A=&H
 8 A=&HFFG
-9 A=&hA0B9:B=&o0
+9 A=&HA0B9:B=&O0

@@ -1,4 +1,4 @@
 1 PRINT 1
 3 PRINT 2
-4 PRINT "
+4 PRINT "ÿ"
 5 END

@@ -1,0 +1,9 @@
+' FN apart, FN glued where no DEF came first, and words that only begin with FN
+ PRINT FNLATER(1)
+ DEF FNLATER(N) = N + 1
+ DEF FN APART(N) = N - 1
+ PRINT FN APART(1); FNAPART(1); FN LATER(1); FNLATER(1)
+ DEF FNE1(N) = N: DEF FNR$(A$) = A$: DEF FNDONE(N) = N
+ PRINT FNE1(2); FNR$("R"); FNDONE(3); FNDONE_TOO; FN; FNX
+DONE DEF FNDONE2(N) = N: DATA FNLATER, FNDONE
+ DEF: FNLATE(1)

@@ -1,0 +1,3 @@
+1 REM
+2 PRINT "BOM"
+3 END

@@ -1,0 +1,3 @@
+﻿echo
+ PRINT "BOM"
+DONE END

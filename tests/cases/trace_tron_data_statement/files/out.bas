@@ -1,0 +1,2 @@
+1 REM
+2 DATA Ab,  &Z: AA = 1

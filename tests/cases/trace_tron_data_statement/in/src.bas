@@ -1,0 +1,2 @@
+tron
+ DATA Ab,  &Z: X = 1

@@ -1,0 +1,2 @@
+2 REM
+3 AA = 1: DRAW "U=AA;R8;D=NO;L=5;"

@@ -1,0 +1,3 @@
+#CONSTANT SIZE = 8
+tron
+ L = 1: DRAW "U=L;R=SIZE;D=NO;L=5;"

@@ -1,0 +1,2 @@
+1 REM
+2 DEF FNAA(AB) = AB * AB: PRINT FNAA(2); AC

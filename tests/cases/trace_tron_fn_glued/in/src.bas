@@ -1,0 +1,2 @@
+tron
+ DEF FNSQ(X) = X * X: PRINT FNSQ(2); FNA

@@ -1,0 +1,2 @@
+1 REM
+2 POKE &HFF22, 0

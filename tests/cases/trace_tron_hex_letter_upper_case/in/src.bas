@@ -1,0 +1,2 @@
+tron
+ POKE &hff22, 0

@@ -1,0 +1,2 @@
+1 REM
+2 PRINT "ÏA":AA=1

@@ -1,0 +1,2 @@
+tron
+ PRINT "ÏA":X=1

@@ -1,0 +1,2 @@
+1 REM
+2 POKE USR0(0), 1

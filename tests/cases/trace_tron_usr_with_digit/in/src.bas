@@ -1,0 +1,2 @@
+tron
+ POKE USR0(0), 1

@@ -1,0 +1,2 @@
+# The CoCo's apostrophe comment, which ends the line, as bwbasic's REM.
+s/'\r$/:REM\r/
