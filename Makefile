@@ -32,9 +32,16 @@ asan:
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The Debian package (CPack): build/volpex_VERSION_ARCH.deb
+# The Debian package (CPack): build/volpex_VERSION_ARCH.deb, checked with
+# lintian when it is installed (no error or warning may remain).
 package: build
 	cmake --build $(BUILD) --target package
+	@if command -v lintian >/dev/null; then \
+	  echo "lintian $(BUILD)/volpex_*.deb"; \
+	  lintian --fail-on error,warning $(BUILD)/volpex_*.deb; \
+	else \
+	  echo "lintian is not installed (Debian package lintian): the package is not checked"; \
+	fi
 
 # Windows: volpex.exe cross-compiled with MinGW-w64 (g++-mingw-w64-x86-64-posix),
 # linked statically, and its tests under Wine (wine, wine64): every golden case

@@ -1,5 +1,5 @@
 // libFuzzer target: one whole translation in-process per input. The first
-// byte chooses the switches (-l, -q, -x, -d, -c); the rest is the source, whose
+// byte chooses the switches (-l, -q, -x, -d, -s, -e, -c); the rest is the source, whose
 // control lines may switch tracing on. With -d the run finds an existing
 // disk image whose allocation table and directory are the source's first
 // bytes, so that damaged images are tried too; with -c it writes a .cas
@@ -112,10 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (switches & 1) argv.push_back("-l");
     if (switches & 2) argv.push_back("-q");
     if (switches & 4) argv.push_back("-x");
+    if (switches & 16) argv.push_back("-s");
+    if (switches & 32) argv.push_back("-e");
     argv.push_back("-oout.bas");
     const bool disk = (switches & 8) != 0;
     if (disk) argv.push_back("-dimg.dsk");
-    if (switches & 16) argv.push_back("-ctape.cas");
+    if (switches & 64) argv.push_back("-ctape.cas");
     argv.push_back(nullptr);
 
     if (disk) write_image(source, source_size);

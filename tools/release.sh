@@ -4,7 +4,8 @@
 # The release files, named with the version, in BUILD/release/:
 #   volpex-VERSION-windows-x86_64.zip  volpex.exe, README.md, volpex.txt (the
 #                                      manual page as plain text), LICENSE.txt,
-#                                      CHANGES.txt
+#                                      CHANGES.txt, the text files with CR LF
+#                                      line ends
 #   volpex_VERSION_ARCH.deb            the Debian package (make package)
 # The version is the one CMake has (project(volpex VERSION ...)).
 set -euo pipefail
@@ -31,6 +32,10 @@ cp "$root/LICENSE" "$out/zip/LICENSE.txt"
 cp "$root/CHANGES" "$out/zip/CHANGES.txt"
 # The manual page as plain text: no bold, underline or colour codes.
 groff -man -Tascii -P-cbou "$root/doc/volpex.1" > "$out/zip/volpex.txt"
+# The text files with CR LF line ends, as Windows' own programs show them.
+for text in README.md LICENSE.txt CHANGES.txt volpex.txt; do
+  sed -i 's/\r*$/\r/' "$out/zip/$text"
+done
 zip="volpex-$version-windows-x86_64.zip"
 (cd "$out/zip" && cmake -E tar cf "../$zip" --format=zip volpex.exe README.md volpex.txt LICENSE.txt CHANGES.txt)
 rm -rf "$out/zip"

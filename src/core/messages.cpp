@@ -12,7 +12,7 @@ using enum MessageKind;
 constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 256"},
     {"%L %s\n", REPORT, "N TEXT"},
-    {"%L %d at %d\n", REPORT, "N CODE at POS"},
+    {"%L %d at %P\n", REPORT, "N CODE at POS"},
     {"%L Missing end quote - %s\n", WARNING, "N Missing end quote - TEXT"},
     {"%L '&' not followed by 'H' or 'O' - %s\n", WARNING, "N '&' not followed by 'H' or 'O' - &X"},
     {"%L Invalid Octal Number - %s\n", WARNING, "N Invalid Octal Number - &O78"},
@@ -29,6 +29,13 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Number and name run together - %s\n", WARNING, "N Number and name run together - NAME"},
     {"%L Label is a keyword - %s\n", WARNING, "N Label is a keyword - NAME"},
     {"%L Label is a line number - %s\n", WARNING, "N Label is a line number - NAME"},
+    {"%L Label is followed by = - %s\n", WARNING, "N Label is followed by = - NAME"},
+    {"%L Label used as a value - %s\n", WARNING, "N Label used as a value - NAME"},
+    {"%N Jump to a line that is not written - %s\n", WARNING, "N Jump to a line that is not written - NUMBER"},
+    {"%L Keyword used as a variable - %s\n", WARNING, "N Keyword used as a variable - KEYWORD"},
+    {"%L New name in a string - %s\n", WARNING, "N New name in a string - NAME$"},
+    {"%L Lower-case letter in a DRAW or PLAY string - %s\n", WARNING,
+     "N Lower-case letter in a DRAW or PLAY string - TEXT"},
 
     {"%L Constant value out of range - %s\n", ERROR, "N Constant value out of range - VALUE"},
     {"%L Constant value is not a number, a string or an expression of them - %s\n", ERROR,
@@ -46,7 +53,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Translation would rename text in a string - %s\n", WARNING,
      "N Translation would rename text in a string - XNAME$"},
 
-    // The stops end without a line end. The number of the string reports is
+    // A stop's last line gets its line end from report(). The number of the string reports is
     // that of the translator's statement; the first value is what was built,
     // the second the operand that did not fit.
     {"%L Too many lines", STOP, "N Too many lines"},
@@ -60,21 +67,66 @@ constexpr MessageText MESSAGE_TEXT[] = {
 };
 static_assert(sizeof MESSAGE_TEXT / sizeof MESSAGE_TEXT[0] == static_cast<std::size_t>(Message::COUNT));
 
-void print(const char* text, std::initializer_list<MessageValue> values) {
+bool is_conversion(const char* at) {
+    return at[0] == '%' && (at[1] == 'L' || at[1] == 'N' || at[1] == 'd' || at[1] == 'P' || at[1] == 's');
+}
+
+void print_value(Writer& out, const MessageValue& value) {
+    if (value.is_text)
+        out.write(value.text);
+    else
+        out.number(value.number);
+}
+
+// The editor form's head of a message about a source line,
+// "SOURCE:LINE[:COL]: KIND: ", and the text past its line number.
+const char* editor_head(Writer& out, const MessageText& message, const MessageValue*& value,
+                        const MessageValue* end) {
+    const char* text = message.text;
+    long long number = run.LINE_NUMBER;
+    if (text[1] == 'N' && value != end) number = (value++)->number;
+    text += 3;
+    out.write(options.arg_vector != nullptr && options.arg_count > 1 ? options.arg_vector[1] : "");
+    out.put(':');
+    out.number(number);
+    // The position, when the text has one: the value of its "%P".
+    const MessageValue* at_value = value;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (!is_conversion(at)) continue;
+        if (at[1] == 'P') {
+            if (at_value != end) {
+                out.put(':');
+                print_value(out, *at_value);
+            }
+            break;
+        }
+        if (at_value != end) ++at_value;
+        ++at;
+    }
+    switch (message.kind) {
+    case ERROR:
+    case STOP: out.write(": error: "); break;
+    case WARNING: out.write(": warning: "); break;
+    case REPORT: out.write(": note: "); break;
+    }
+    return text;
+}
+
+void print(const MessageText& message, std::initializer_list<MessageValue> values) {
     Writer& out = console();
     const MessageValue* value = values.begin();
+    const char* text = message.text;
+    if (options.editor && text[0] == '%' && (text[1] == 'L' || text[1] == 'N') && text[2] == ' ')
+        text = editor_head(out, message, value, values.end());
     const char* plain = text; // the start of the text not yet printed
     const char* at = text;
     for (; *at != '\0'; ++at) {
-        if (at[0] != '%' || (at[1] != 'L' && at[1] != 'd' && at[1] != 's')) continue;
+        if (!is_conversion(at)) continue;
         out.write({plain, static_cast<std::size_t>(at - plain)});
         if (at[1] == 'L') {
             out.number(run.LINE_NUMBER);
         } else if (value != values.end()) {
-            if (value->is_text)
-                out.write(value->text);
-            else
-                out.number(value->number);
+            print_value(out, *value);
             ++value;
         }
         ++at;
@@ -88,12 +140,14 @@ const MessageText& message_text(Message m) { return MESSAGE_TEXT[static_cast<int
 
 void report(Message m, std::initializer_list<MessageValue> values) {
     const MessageText& message = message_text(m);
-    print(message.text, values);
+    print(message, values);
     switch (message.kind) {
     case ERROR: ++run.ERRORS; break;
     case WARNING: ++run.WARNINGS; break;
     case REPORT: break;
-    case STOP: fatal_stop();
+    case STOP:
+        if (!console().at_line_start()) console().put('\n');
+        fatal_stop();
     }
 }
 

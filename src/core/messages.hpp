@@ -19,6 +19,8 @@ enum class Message {
     HIGH_BYTE_IN_STRING,
     // warnings for likely mistakes
     JUMP_TARGET_NOT_LABEL, NUMBER_AND_NAME_TOGETHER, LABEL_IS_KEYWORD, LABEL_IS_LINE_NUMBER,
+    LABEL_FOLLOWED_BY_EQUALS, LABEL_USED_AS_VALUE, JUMP_TO_UNWRITTEN_LINE, KEYWORD_AS_VARIABLE,
+    NEW_NAME_IN_STRING, LOWER_CASE_IN_DRAW_PLAY,
     // constants and directive lines
     CONSTANT_OUT_OF_RANGE, CONSTANT_NOT_A_VALUE, CONSTANT_TYPE, CONSTANT_DEFINED_TWICE, CONSTANT_USED_BEFORE,
     DIRECTIVE_CASE,
@@ -37,11 +39,18 @@ enum class MessageKind {
     STOP,    // printed, then the run stops (fatal_stop)
 };
 
-// A message's text is printed as it stands, except for three conversions:
-// "%L" is the number of the source line (run.LINE_NUMBER), "%d" the next number
-// handed to report() and "%s" the next text, written byte for byte (a value
-// may hold any byte). The README names each message in its own words: the
-// line number as N and every value by what it stands for.
+// A message's text is printed as it stands, except for these conversions:
+// "%L" is the number of the source line (run.LINE_NUMBER), "%N" a source
+// line's number handed to report() as the next value, "%d" the next number
+// and "%P" the next number as a position on the line, "%s" the next text,
+// written byte for byte (a value may hold any byte). The README names each
+// message in its own words: the line number as N and every value by what it
+// stands for.
+//
+// A text that begins with "%L " or "%N " is about a source line. With -e
+// (options.editor) it is written in the form editors read:
+// "SOURCE:LINE: error: TEXT" ("warning" for a warning, "note" for a report,
+// ":COL" after LINE where the text has a "%P"), TEXT without the line number.
 struct MessageText {
     const char* text;
     MessageKind kind;

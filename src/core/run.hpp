@@ -54,6 +54,9 @@ struct Options {
     bool disk_named = false;     // an argument beginning with "-d" was given
     std::string tape_file_name;  // the cassette file of "-cTAPE"
     bool tape_named = false;     // an argument beginning with "-c" was given
+    bool strict = false;         // "-s": a warning fails the run as an error does
+    bool editor = false;         // "-e": the messages about source lines in the editors' form
+    const char* unknown_switch = nullptr; // the first argument after the source that is no switch
     int arg_count = 0;
     const char* const* arg_vector = nullptr;
 };

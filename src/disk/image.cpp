@@ -240,6 +240,7 @@ int put_program(int status, bool completed) {
     prepared = false;
     const char* path = image_path();
     const char* unchanged = !completed                 ? "the run was cut short"
+                            : status == STATUS_FAILED && run.ERRORS == 0 ? "the translation has warnings, and -s is given"
                             : status == STATUS_FAILED ? "the translation has errors"
                             : status != STATUS_OK     ? "the output file was not written"
                                                       : nullptr;
@@ -276,6 +277,11 @@ int put_program(int status, bool completed) {
             refuse(Refusal::CANNOT_WRITE_IMAGE, path, error_text(why));
         } else if (why == 0) {
             remove_stale_files(image_dir, image_name);
+            if (options.quiet != 1) {
+                if (!console().at_line_start()) console().put('\n');
+                console().printf("%s put on %s - %d granules, %d free\n", file.c_str(), path, put.needed,
+                                 put.free - put.needed);
+            }
         }
     }
     if (why == IMAGE_CHANGED) refuse(Refusal::IMAGE_CHANGED, path);

@@ -64,8 +64,28 @@ void pass_counting_lines() {
 // line number with nothing after it deletes that line instead of making it:
 // a line that holds nothing after its number but blanks (a label alone, a
 // control line, a line whose words all vanished) is written as the number,
-// a blank and REM, so that a jump to it finds it. `room` holds that text.
+// a blank and REM, so that a jump to it finds it; a source line of blanks and
+// TABs only is left out (an empty view). A text that begins with a digit
+// gets a blank after the number, which would else run into it (line 11 with
+// "18 ..." is not line 1118). `room` holds the text when it is changed.
+bool blanks_only(std::string_view text) {
+    for (const char c : text)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+[[gnu::noinline, gnu::cold]] std::string_view blank_after_number(std::string_view text, std::size_t number) {
+    static char room[STRING_LIMIT + 2];
+    std::memcpy(room, text.data(), number);
+    room[number] = ' ';
+    std::memcpy(room + number + 1, text.data() + number, text.size() - number);
+    return {room, text.size() + 1};
+}
+
 std::string_view written_line(std::string_view text, char* room) {
+    const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
+    if (text.size() > number && text[number] >= '0' && text[number] <= '9') [[unlikely]]
+        return blank_after_number(text, number);
     // Read from the end: most lines end in a character that is neither a
     // blank nor a digit, and are told at once.
     std::size_t digits = text.size(); // the text without its last blanks
@@ -73,6 +93,7 @@ std::string_view written_line(std::string_view text, char* room) {
     std::size_t first = digits; // the first of the digits before them
     while (first > 0 && text[first - 1] >= '0' && text[first - 1] <= '9') --first;
     if (first != 0 || digits == 0 || digits > 20) [[likely]] return text;
+    if (blanks_only(line.IN_LINE_S.view())) return {};
     std::memcpy(room, text.data(), digits);
     std::memcpy(room + digits, " REM", 4);
     return {room, digits + 4};
@@ -93,6 +114,13 @@ bool number_too_large_said = false;
         report(Message::LINE_NUMBER_TOO_LARGE, {COCO_HIGHEST_LINE});
     }
 }
+// A line that COLUMN_ONE takes for a comment: its first character starts no
+// code, label or directive line.
+bool is_comment_line(std::string_view text) {
+    const int first = text.empty() ? -1 : code_of(text[0]);
+    return first != ASC_BLANK && first != '\t' && first != ASC_POUND && !is_upper(first) && !is_lower(first) &&
+           !is_digit(first) && first != ASC_UNDERSCORE;
+}
 } // namespace
 
 void input(StrVal& into) { input(into.buf, into.len); }
@@ -103,7 +131,8 @@ Point NEXT_LINE() {
     input(line.IN_LINE_S);
     line.IN_LINE_S.buf[line.IN_LINE_S.len] = '\0'; // the end mark the scanners' step reads
     if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
-    if (run.PASS == 1 && input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
+    if (run.PASS == 1 && input_length > LINE_LIMIT && !is_comment_line(line.IN_LINE_S.view()))
+        report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
     ST(261);
     ST(262);
     scan.IN_LINE_CHAR_COUNTER = 0;
@@ -152,7 +181,9 @@ Point OUTPUT_LINE() {
         // texts, none of which holds a line feed.
         char bare[32];
         const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
+        if (text.empty()) [[unlikely]] return Point::PASS2_CONTINUE; // a line of blanks
         file_o().write_line(text);
+        line_written(run.LINE_NUMBER);
         if (trace.literal_path) output_hook(text);
         if (text.size() > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
     }
@@ -171,7 +202,10 @@ Point I_FILE_END() {
     ST(512);
     run.LINE_COUNT = run.LINE_NUMBER - 1;
     ST(513);
-    if (run.PASS == 2) check_source_at_end();
+    if (run.PASS == 2) {
+        check_source_at_end();
+        jumps_pass2_ends();
+    }
     if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
     ST(514);
     ST(515);
@@ -215,6 +249,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
     ST(561);
     parse(options.arg_count, options.arg_vector);
     xref_pass2_begins();
+    jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
     ST(562);
     ST(563);
@@ -228,7 +263,7 @@ Point ALL_DONE() {
     ST(634);
     ST(635);
     if (options.quiet != 1)
-        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
+        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d\n", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
                          tables.LINE_LABEL_COUNT, tables.VARIABLE_NAMES_COUNT);
     ST(636);
     close_source();
@@ -237,7 +272,7 @@ Point ALL_DONE() {
     ST(639);
     ST(640);
     ST(641);
-    run.status = run.ERRORS > 0 ? 1 : 0;
+    run.status = run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? 1 : 0;
     return Point::DONE;
 }
 

@@ -41,6 +41,10 @@ bool open_files() {
     if (!open_source(options.arg_vector[1])) return false;
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (options.unknown_switch != nullptr) {
+        refuse(Refusal::UNKNOWN_SWITCH, options.unknown_switch);
+        return refuse(Refusal::USAGE);
+    }
     if (!source_is_not_trace()) return false;
     if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare()) ||
         (options.tape_named && !cassette_prepare())) {

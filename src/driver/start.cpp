@@ -13,23 +13,32 @@ namespace vpx {
 
 Options options;
 
+// The switches after the source: the first argument that is none of them is
+// kept, and refused before any file is touched.
 void parse(int argc, const char* const* argv) {
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "-l") == 0) run.OUTPUT_LISTING = TRUE;
-        if (std::strcmp(a, "-x") == 0) run.OUTPUT_XREF = TRUE;
-        if (std::strcmp(a, "-q") == 0) options.quiet = 1;
-        if (a[0] == '-' && a[1] == 'o') {
+        if (std::strcmp(a, "-l") == 0) {
+            run.OUTPUT_LISTING = TRUE;
+        } else if (std::strcmp(a, "-x") == 0) {
+            run.OUTPUT_XREF = TRUE;
+        } else if (std::strcmp(a, "-q") == 0) {
+            options.quiet = 1;
+        } else if (std::strcmp(a, "-s") == 0) {
+            options.strict = true;
+        } else if (std::strcmp(a, "-e") == 0) {
+            options.editor = true;
+        } else if (a[0] == '-' && a[1] == 'o') {
             options.fileoutname = a + 2;
             options.output_named = true;
-        }
-        if (a[0] == '-' && a[1] == 'd') {
+        } else if (a[0] == '-' && a[1] == 'd') {
             options.disk_image_name = a + 2;
             options.disk_named = true;
-        }
-        if (a[0] == '-' && a[1] == 'c') {
+        } else if (a[0] == '-' && a[1] == 'c') {
             options.tape_file_name = a + 2;
             options.tape_named = true;
+        } else if (options.unknown_switch == nullptr) {
+            options.unknown_switch = a;
         }
     }
 }
@@ -38,11 +47,13 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
     "  -q         quiet: no title, pass lines or summary (messages still show)\n"
+    "  -s         strict: a run with warnings ends with status 1 and leaves the disk image and tape unchanged\n"
+    "  -e         messages about source lines as SOURCE:LINE: error|warning: TEXT, for editors\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"

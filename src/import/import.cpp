@@ -290,18 +290,26 @@ void written_line(const ProgramLine& line, const CutLine& l, const Names& names,
 }
 
 bool parse_import_arguments() {
+    const char* unknown = nullptr; // the first argument that is no switch of an import
     for (int i = 3; i < options.arg_count; ++i) {
         const char* a = options.arg_vector[i];
-        if (std::strcmp(a, "-q") == 0) options.quiet = 1;
-        if (a[0] == '-' && a[1] == 'o') {
+        if (std::strcmp(a, "-q") == 0) {
+            options.quiet = 1;
+        } else if (a[0] == '-' && a[1] == 'o') {
             options.fileoutname = a + 2;
             options.output_named = true;
+        } else if (unknown == nullptr) {
+            unknown = a;
         }
     }
     if (options.arg_count < 3) return refuse(Refusal::IMPORT_USAGE);
     if (!open_source(options.arg_vector[2], Refusal::IMPORT_USAGE)) return false;
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (unknown != nullptr) {
+        refuse(Refusal::UNKNOWN_SWITCH, unknown);
+        return refuse(Refusal::IMPORT_USAGE);
+    }
     if (!prepare_output(options.fileoutname)) {
         abandon_output();
         return false;

@@ -56,8 +56,11 @@ bool kept_program(std::size_t limit, std::string& text);
 // signal. The process entry calls this before anything else.
 void prepare_process();
 
-// Whether the source may hold a control line (see may_hold_control_line),
-// looked at in memory before pass 1.
+// The whole source looked at in memory before pass 1, before anything is
+// created: false (refused) when it holds a NUL byte, which no text file does.
+// It tells whether the source may hold a control line (see
+// may_hold_control_line), which source_may_hold_control_line answers after.
+bool scan_source();
 bool source_may_hold_control_line();
 
 // The source between the passes: checked for a change, read again from its

@@ -193,7 +193,7 @@ bool prepare_output(const std::string& path) {
 void abandon_output() { close_fd(old_output_fd); }
 
 bool start_reading_and_writing() {
-    if (!attach_source()) {
+    if (!attach_source() || !scan_source()) {
         close_fd(old_output_fd);
         return false;
     }

@@ -12,8 +12,10 @@ namespace vpx {
 
 namespace {
 constexpr const char* REFUSAL_TEXT[] = {
-    "volpex: usage: volpex SOURCE [-l] [-x] [-q] -oOUTPUT\n",
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n",
+    "volpex: unknown switch %s\n",
     "volpex: cannot open source file %s: %s\n",
+    "volpex: source file %s is not a text file\n",
     "volpex: no output file: name it with -oPATH\n",
     "volpex: the output path after -o is empty\n",
     "volpex: cannot create output file %s: %s\n",

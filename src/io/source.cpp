@@ -174,9 +174,20 @@ void rewind_source() {
 
 void check_source_at_end() { check_source(); }
 
-bool source_may_hold_control_line() {
-    return may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
+namespace {
+// Told by the look at the whole source at the start (scan_source).
+bool source_holds_control_line = false;
+} // namespace
+
+bool scan_source() {
+    source_holds_control_line =
+        may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
+    if (source_memory_size > 0 && std::memchr(source_memory, '\0', source_memory_size) != nullptr)
+        return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
+    return true;
 }
+
+bool source_may_hold_control_line() { return source_holds_control_line; }
 
 void close_source() {
     close_fd(source_fd);
@@ -194,6 +205,7 @@ void source_read_failed(int reason) {
 
 void reset_source() {
     close_source();
+    source_holds_control_line = false;
     source_regular = false;
 }
 

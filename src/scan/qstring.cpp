@@ -140,6 +140,7 @@ get_qstring_var:
     ST(176);
     enter_row(177, scan.VLSTRING_S);
     xref_name_entered(tables.VARIABLE_NAMES_COUNT);
+    report(Message::NEW_NAME_IN_STRING, {scan.VLSTRING_S});
     ST(182);
     ST(183);
     call(9, GET_NEW_2CH_VARIABLE, new_2ch_name);

@@ -69,6 +69,8 @@ Point LOAD_KEYWORDS() {
         let_or_stop(530, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_S);
         name_index.add(Table::KEYWORDS, tables.KEYWORD_TABLE_S[tables.KEYWORD_TABLE_COUNT], tables.KEYWORD_TABLE_COUNT);
         tables.keyword_kind[tables.KEYWORD_TABLE_COUNT] = keyword_kind_of(tables.KEYWORD_S.view());
+        tables.line_number_keyword[tables.KEYWORD_TABLE_COUNT] = takes_line_number(tables.KEYWORD_S.view());
+        tables.draw_play_keyword[tables.KEYWORD_TABLE_COUNT] = tables.KEYWORD_S == "DRAW" || tables.KEYWORD_S == "PLAY";
         ST(531);
     }
     // END_OF_KEYWORDS
@@ -111,7 +113,13 @@ KeywordKind keyword_kind_of(std::string_view word) {
     if (word == "GO") return KeywordKind::GO;
     if (word == "TO" || word == "SUB") return KeywordKind::AFTER_GO;
     if (word == "DEF") return KeywordKind::DEF;
+    if (word == "THEN" || word == "ELSE" || word == "RUN" || word == "RESTORE") return KeywordKind::LINE_JUMP;
     return KeywordKind::OTHER;
+}
+
+bool takes_line_number(std::string_view word) {
+    return word == "GOTO" || word == "GOSUB" || word == "THEN" || word == "ELSE" || word == "RUN" ||
+           word == "RESTORE" || word == "LIST" || word == "LLIST" || word == "DEL" || word == "EDIT";
 }
 
 bool is_multi_letter_keyword(std::string_view word) {

@@ -30,9 +30,11 @@ bool is_usr_with_digit(std::string_view word);
 // row of the keyword table when it is loaded: REM and LET end the scan at
 // their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
 // open a jump list, and so do TO and SUB right after GO; after DEF a word
-// FNNAME is FN and a function's name.
-enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF };
+// FNNAME is FN and a function's name; THEN, ELSE, RUN and RESTORE may be
+// followed by a line number.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF, LINE_JUMP };
 KeywordKind keyword_kind_of(std::string_view word);
+bool takes_line_number(std::string_view word);
 
 // A row of the label table (columns name and number) and of the variable
 // table (columns name and replacement).
@@ -48,6 +50,10 @@ struct Tables {
     StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
     KeywordKind keyword_kind[KEYWORD_CAPACITY + 1] = {};
+    // Rows that take a line number after them (GOTO, GOSUB, THEN, ELSE, RUN,
+    // RESTORE, LIST, LLIST, DEL, EDIT), and DRAW and PLAY: told once per row.
+    bool line_number_keyword[KEYWORD_CAPACITY + 1] = {};
+    bool draw_play_keyword[KEYWORD_CAPACITY + 1] = {};
     StrVal ILLEGAL_2CH_VARIABLE_S;
     StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,

@@ -31,7 +31,10 @@ Point LINE_LABEL() {
 
 Point LINE_LABEL_GOOD() {
     ST(316);
-    if (run.PASS == 2) return Point::PARSE_LINE;
+    if (run.PASS == 2) {
+        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S);
+        return Point::PARSE_LINE;
+    }
     label_warnings(scan.VLSTRING_S, line.IN_LINE_S);
     ST(317);
     ST(318);

@@ -90,6 +90,7 @@ Point PARSE_LINE() {
     translation.EQUALS_FOUND = FALSE;
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
+    translation.keyword_end = -1;
     if (line.DEF_CONSTANT == TRUE) definition_begins();
     ST(340);
     return Point::PARSE_CONTINUE;
@@ -127,7 +128,10 @@ Point PARSE_CONTINUE() {
     if (scan.IN_LINE_CH == ASC_AMPERSAND) return Point::HEX_OR_OCTAL;
     ST(348);
     ST(349);
-    if (scan.IN_LINE_CH == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
+    if (scan.IN_LINE_CH == ASC_EQUALS) {
+        translation.EQUALS_FOUND = TRUE;
+        equals_read(line.OUTPUT_STRING_S.view());
+    }
     if (scan.IN_LINE_CH == ASC_COLON) jump_list_ends();
     ST(350);
     ST(352);
@@ -311,6 +315,7 @@ Point parse_fast() {
                     store();
                     return Point::HAVE_NUMBER;
                 }
+                number_written(scan.VLSTRING_S, {out.buf, static_cast<std::size_t>(n)});
                 append(438, scan.VLSTRING_S); // ADD_NUMBER
                 continue;
             }
@@ -338,11 +343,14 @@ Point parse_fast() {
                     return data_statement_fast();
                 }
                 append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
+                keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
                 continue;
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
                 append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                label_written({out.buf, static_cast<std::size_t>(n)},
+                              tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
@@ -351,14 +359,17 @@ Point parse_fast() {
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
                     int row = tables.VARIABLE_NAMES_COUNTER;
+                    int length;
                     if (tables.special_row[row]) [[unlikely]] {
                         const StrVal& text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
                         tables.VARIABLE_NAMES_COUNTER = row;
+                        length = text.len;
                         append(444, text);
                     } else {
+                        length = replacement(row).len;
                         append(444, replacement(row));
                     }
-                    variable_written(row);
+                    variable_written(row, {out.buf, static_cast<std::size_t>(n)}, length);
                     xref_name_used(row);
                 } else {
                     store();
@@ -375,6 +386,7 @@ Point parse_fast() {
             jump_list_ends();
             qstring();
             c = load_cursor();
+            string_read({out.buf, static_cast<std::size_t>(n)});
             if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                 let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
                 translation.definition_strings.emplace_back(scan.QSTRING_S.view());
@@ -392,7 +404,10 @@ Point parse_fast() {
             store();
             return Point::HEX_OR_OCTAL;
         }
-        if (ch == ASC_EQUALS) translation.EQUALS_FOUND = TRUE;
+        if (ch == ASC_EQUALS) {
+            translation.EQUALS_FOUND = TRUE;
+            equals_read({out.buf, static_cast<std::size_t>(n)});
+        }
         if (ch == ASC_COLON) jump_list_ends();
         append_char(ch);
         step(c);
@@ -477,6 +492,7 @@ Point HAVE_KEYWORD() {
 Point HAVE_DATA_LINE() {
     ST(406);
     join_or_stop(406, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
+    keyword_written(tables.KEYWORD_TABLE_COUNTER, line.OUTPUT_STRING_S.len);
     ST(407);
     ST(408);
     return Point::PARSE_CONTINUE;
@@ -514,6 +530,7 @@ Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
     join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+    label_written(line.OUTPUT_STRING_S.view(), tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
     xref_label_used(tables.LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;
@@ -547,6 +564,7 @@ Point HAVE_NUMBER() {
 
 Point ADD_NUMBER() {
     ST(438);
+    number_written(scan.VLSTRING_S, line.OUTPUT_STRING_S.view());
     join_or_stop(438, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.VLSTRING_S);
     ST(439);
     return Point::PARSE_CONTINUE;
@@ -560,6 +578,7 @@ Point HAVE_VARIABLE() {
     }
     ST(442);
     ST(444);
+    const int before = line.OUTPUT_STRING_S.len;
     if (tables.special_row[tables.VARIABLE_NAMES_COUNTER]) [[unlikely]] {
         int row = tables.VARIABLE_NAMES_COUNTER;
         const StrVal& text = use_of_row(row, line.OUTPUT_STRING_S.view());
@@ -568,7 +587,7 @@ Point HAVE_VARIABLE() {
     } else {
         join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
     }
-    variable_written(tables.VARIABLE_NAMES_COUNTER);
+    variable_written(tables.VARIABLE_NAMES_COUNTER, line.OUTPUT_STRING_S.view(), line.OUTPUT_STRING_S.len - before);
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);
     ST(445);
     return Point::PARSE_CONTINUE;
@@ -578,6 +597,7 @@ Point HAVE_QUOTED_STRING() {
     jump_list_ends();
     ST(447);
     call_GET_QSTRING(31);
+    string_read(line.OUTPUT_STRING_S.view());
     ST(448);
     if (line.DEF_CONSTANT != TRUE) return Point::ADD_QUOTED;
     ST(449);

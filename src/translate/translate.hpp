@@ -1,6 +1,8 @@
 // Line translation state shared by classification, statements and literals.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,10 @@ namespace vpx {
 // Position of the word text in `text` searched from its last fit back to the
 // second character; 0 when it is not there (the first character is never looked at).
 int instr(std::string_view text, std::string_view word);
+
+// Where the word being taken stands for a jump: in the list of a GOTO or a
+// GOSUB, or right after THEN, ELSE, RUN or RESTORE.
+enum class JumpPlace : unsigned char { NONE, LIST, AFTER_KEYWORD };
 
 // The state of a line's translation (the naming rule is in core/run.hpp).
 struct Translation {
@@ -32,7 +38,9 @@ struct Translation {
     // The jump list of a GOTO or GOSUB on a line that is not a DATA line: open
     // from the keyword until a ":" outside a string, a quoted string, another
     // keyword or the end of the line. A variable written there is no label.
-    bool jump_list_open = false;
+    // After THEN, ELSE, RUN and RESTORE it is open as AFTER_KEYWORD, for the
+    // word that stands right after the keyword.
+    JumpPlace jump_list_open = JumpPlace::NONE;
     // The last keyword met on the line, and its number among the line's
     // words: TO or SUB right after GO, and a word right after DEF; OTHER after
     // a ":" or a quoted string.
@@ -43,6 +51,19 @@ struct Translation {
     // name wherever it stands later.
     std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
+    // The last keyword written on the output line: the position after it and
+    // its row (-1: none on this line).
+    int keyword_end = -1;
+    int keyword_row = 0;
+    // The jumps to line numbers of pass 2, checked when it ends against the
+    // lines written (a bit a line number).
+    struct NumberJump {
+        long long line;
+        long long target; // -1: more than any line number
+        std::string text;
+    };
+    std::vector<NumberJump> number_jumps;
+    std::vector<std::uint64_t> written_lines;
     // A #CONSTANT line: the row of an earlier name that the line defines
     // again (a constant, or a variable used before), where its name ends
     // (the position after it), where a REM ends the value (0: at the line's
@@ -60,28 +81,86 @@ inline bool right_after(KeywordKind kind) {
 }
 // At every keyword outside a DATA statement, by its kind: GOTO and GOSUB
 // open the jump list, and so do TO and SUB as the word right after GO (GO TO
-// and GO SUB, the CoCo's GOTO and GOSUB written apart).
+// and GO SUB, the CoCo's GOTO and GOSUB written apart); THEN, ELSE, RUN and
+// RESTORE open it for the word after them.
 inline void keyword_met(KeywordKind kind) {
-    bool open = kind == KeywordKind::JUMP;
+    JumpPlace place = kind == KeywordKind::JUMP        ? JumpPlace::LIST
+                      : kind == KeywordKind::LINE_JUMP ? JumpPlace::AFTER_KEYWORD
+                                                       : JumpPlace::NONE;
     if (kind == KeywordKind::AFTER_GO) [[unlikely]]
-        open = right_after(KeywordKind::GO);
-    translation.jump_list_open = open;
+        place = right_after(KeywordKind::GO) ? JumpPlace::LIST : JumpPlace::NONE;
+    translation.jump_list_open = place;
     translation.last_keyword = kind;
     translation.last_keyword_word = line.VLSTRING_COUNT;
 }
 void jump_keyword(const StrVal& keyword); // the same, by the keyword's text
 inline void jump_list_ends() {
-    translation.jump_list_open = false;
+    translation.jump_list_open = JumpPlace::NONE;
     translation.last_keyword = KeywordKind::OTHER;
 }
-
-// A name written as a variable (a two-letter name) on the output line: the
-// warnings for a jump to it and for a number run into it, when they apply.
-void variable_warnings(int row);
-inline void variable_written(int row) {
-    if ((translation.jump_list_open || tables.digit_edge_row[row]) && !tables.constant_row[row]) [[unlikely]]
-        variable_warnings(row);
+// A keyword written on the output line, which now ends at `end`.
+inline void keyword_written(int row, int end) {
+    translation.keyword_row = row;
+    translation.keyword_end = end;
 }
+
+// A name written as a variable (a two-letter name, `length` characters) on
+// the output line, which `written` holds up to its end: the warnings for a
+// jump to it and for a number run into it, when they apply.
+void variable_warnings(int row, std::string_view written, int length);
+inline void variable_written(int row, std::string_view written, int length) {
+    if ((translation.jump_list_open != JumpPlace::NONE || tables.digit_edge_row[row]) && !tables.constant_row[row])
+        [[unlikely]]
+        variable_warnings(row, written, length);
+}
+// A label written as its line number; `written` holds the line up to its end.
+// In a jump list, or right after a keyword that takes a line number, it is one.
+void label_as_value(std::string_view written);
+// A number written in a jump list or after THEN, ELSE, RUN or RESTORE;
+// `before` holds the output line before it.
+void jump_number(const StrVal& number, std::string_view before);
+inline void number_written(const StrVal& number, std::string_view before) {
+    if (translation.jump_list_open != JumpPlace::NONE) [[unlikely]]
+        jump_number(number, before);
+}
+// An "=" about to be written after `before`: a keyword right before it that
+// begins a statement is a keyword used as a variable.
+void keyword_before_equals(std::string_view before);
+// Whether the last keyword written ends `before`, or ends it with a blank after it.
+inline bool keyword_ends(std::string_view before) {
+    const std::ptrdiff_t end = translation.keyword_end;
+    const auto n = static_cast<std::ptrdiff_t>(before.size());
+    return end == n || (end >= 0 && end == n - 1 && before.back() == ' ');
+}
+inline void equals_read(std::string_view before) {
+    if (keyword_ends(before)) [[unlikely]]
+        keyword_before_equals(before);
+}
+// A quoted string read (scan.QSTRING_S), to be written after `before`.
+void draw_play_string();
+inline void string_read(std::string_view before) {
+    if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]]
+        draw_play_string();
+}
+inline void label_written(std::string_view written, int number_length) {
+    if (translation.jump_list_open == JumpPlace::LIST) [[likely]]
+        return; // in the list of a GOTO or GOSUB
+    const std::string_view before = written.substr(0, written.size() - static_cast<std::size_t>(number_length));
+    if (keyword_ends(before) && tables.line_number_keyword[translation.keyword_row]) [[likely]]
+        return;
+    label_as_value(before);
+}
+// The label of a label line in pass 2: followed by "=", it was meant as a
+// variable.
+void label_line_warnings(const StrVal& label, const StrVal& text);
+// Pass 2: its start (the lines of pass 1 counted), each line written, its end
+// (the jumps to lines that were not written reported).
+void jumps_pass2_begins(long long lines);
+inline void line_written(long long number) {
+    if (number >= 1 && static_cast<std::size_t>(number >> 6) < translation.written_lines.size()) [[likely]]
+        translation.written_lines[static_cast<std::size_t>(number >> 6)] |= std::uint64_t{1} << (number & 63);
+}
+void jumps_pass2_ends();
 
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.

@@ -63,7 +63,7 @@ TEST_F(FileRun, TheLinePastTheBoundIsAFatalStopInPassOne) {
     write("src.bas", " PRINT 1\n' A\n PRINT 3\n PRINT 4\n PRINT 5\n");
     write("out.bas", "OLD\n");
     EXPECT_EQ(run({"src.bas", "-oout.bas"}), 1);
-    EXPECT_EQ(out_, "Volpex 1.060202 RC0 CoCo Preprocessor.\n4 Too many lines");
+    EXPECT_EQ(out_, "Volpex 1.060202 RC0 CoCo Preprocessor.\n4 Too many lines\n");
     EXPECT_EQ(read("out.bas"), ""); // a fatal stop keeps what was written: nothing
     EXPECT_FALSE(fs::exists("bug.bas"));
 }

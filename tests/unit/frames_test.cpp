@@ -124,7 +124,7 @@ TEST_F(FrameStack, StackErrorsDumpTwentySlotsAndStopWithStatus1) {
         {"return on a stack never used",
          [] {},
          [] { vpx::do_return(); },
-         "\n0\n0\n0" + zeros_after_nl + "return without gosub===",
+         "\n0\n0\n0" + zeros_after_nl + "return without gosub===\n",
          "\n0   0"},
         {"return on an emptied stack shows the resume points of the old frames",
          [] {
@@ -135,7 +135,7 @@ TEST_F(FrameStack, StackErrorsDumpTwentySlotsAndStopWithStatus1) {
              vpx::do_return();
          },
          [] { vpx::do_return(); },
-         "\n3\n13\n21" + zeros_after_nl + "return without gosub===",
+         "\n3\n13\n21" + zeros_after_nl + "return without gosub===\n",
          "\n0   3"},
         {"return on a stack of loop frames only shows the markers",
          [] {
@@ -147,16 +147,16 @@ TEST_F(FrameStack, StackErrorsDumpTwentySlotsAndStopWithStatus1) {
              vpx::push_loop(24);
          },
          [] { vpx::do_return(); },
-         "132\n132\n-1\n" + zeros_before_nl + "return without gosub",
+         "132\n132\n-1\n" + zeros_before_nl + "return without gosub\n",
          "\n2   3\n0   11"},
-        {"next on an empty stack", [] {}, [] { vpx::do_next(); }, "next without for", ""},
+        {"next on an empty stack", [] {}, [] { vpx::do_next(); }, "next without for\n", ""},
         {"next with a call frame on top",
          [] {
              vpx::push_loop(24);
              vpx::push_call(22);
          },
          [] { vpx::do_next(); },
-         "next without for",
+         "next without for\n",
          ""},
     };
     for (const Case& c : cases) {

@@ -71,13 +71,35 @@ TEST_F(Messages, ReportPrintsTheLineNumberAndTheValuesAndCountsByKind) {
 
     before = console_text();
     EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
-    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels"); // a stop ends without a line end
+    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels\n"); // a stop ends with a line end
 
     before = console_text();
     EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC");
+    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
     EXPECT_EQ(vpx::run.ERRORS, 1);
     EXPECT_EQ(vpx::run.WARNINGS, 1);
+}
+
+TEST_F(Messages, TheEditorFormNamesTheSourceTheLineTheKindAndThePosition) {
+    const char* const argv[] = {"volpex", "games/guess.bas", "-e", "-oGUESS.BAS"};
+    vpx::options.arg_count = 4;
+    vpx::options.arg_vector = argv;
+    vpx::options.editor = true;
+    vpx::run.LINE_NUMBER = 7;
+    EXPECT_FALSE(stopped(Message::DUPLICATE_LABEL, {std::string_view("START")}));
+    EXPECT_FALSE(stopped(Message::JUMP_TARGET_NOT_LABEL, {std::string_view("TOPP")}));
+    EXPECT_FALSE(stopped(Message::JUMP_TO_UNWRITTEN_LINE, {12, std::string_view("100")}));
+    EXPECT_FALSE(stopped(Message::CONTROL_CHARACTER_CODE, {27, 4}));
+    EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
+    EXPECT_EQ(console_text(), "games/guess.bas:7: error: Duplicate line label  - START\n"
+                              "games/guess.bas:7: warning: Jump target is not a label - TOPP\n"
+                              "games/guess.bas:12: warning: Jump to a line that is not written - 100\n"
+                              "games/guess.bas:7:4: note: 27 at 4\n"
+                              "games/guess.bas:7: error: Too many labels\n");
+    // What is not about a source line stays as it is.
+    const std::string before = console_text();
+    EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
+    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
 }
 
 TEST_F(Messages, EveryStopOfTheTableStopsAndNothingElseDoes) {
@@ -102,7 +124,7 @@ TEST(MessageTable, EachReadmeFormHoldsTheFixedPiecesOfItsText) {
         const std::string_view readme = t.readme;
         ASSERT_FALSE(readme.empty());
         std::size_t at = 0; // where the next piece is looked for in readme
-        if (text.starts_with("%L ")) {
+        if (text.starts_with("%L ") || text.starts_with("%N ")) {
             EXPECT_TRUE(readme.starts_with("N ")) << readme;
             text.remove_prefix(3);
             at = 2;

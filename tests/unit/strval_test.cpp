@@ -71,7 +71,7 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
             if (c.flag)
                 expected = std::to_string(c.stmt) + " string overflow " +
                            (first + second).substr(0, static_cast<std::size_t>(c.shown_first)) + "\n" +
-                           second;
+                           second + "\n";
         } else {
             const vpx::StrVal source = value_of(first);
             vpx::StrVal plain = value_of("old text");
@@ -80,7 +80,7 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
             EXPECT_EQ(console_text(), before);
             dest = value_of("old text");
             flag = stops([&] { vpx::join_or_stop(c.stmt, dest, source, operand); });
-            if (c.flag) expected = std::to_string(c.stmt) + " string overflow " + first + "\n" + second;
+            if (c.flag) expected = std::to_string(c.stmt) + " string overflow " + first + "\n" + second + "\n";
         }
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(dest.len, c.dest_len);
@@ -138,7 +138,7 @@ TEST_F(StringValues, FailedAssignmentOfAStatementStopsTheRunWithStatus1) {
          ""},
         {"append of 57 to 200", a200,
          [&](vpx::StrVal& d) { vpx::join_or_stop(444, d, d, value_of(u57)); }, true, a200 + u57,
-         "444 string overflow " + a200 + u57 + "\n" + u57},
+         "444 string overflow " + a200 + u57 + "\n" + u57 + "\n"},
         {"append of 56 to 200", a200,
          [&](vpx::StrVal& d) { vpx::join_or_stop(444, d, d, value_of(letters(56, 'A'))); }, false,
          a200 + letters(56, 'A'), ""},
@@ -148,7 +148,7 @@ TEST_F(StringValues, FailedAssignmentOfAStatementStopsTheRunWithStatus1) {
          [](vpx::StrVal& d) { vpx::join_or_stop(17, d, vpx::StrVal{}, d); }, false, "", ""},
         {"join into its own second operand", "XYZ",
          [](vpx::StrVal& d) { vpx::join_or_stop(17, d, value_of("AB"), d); }, true, order,
-         "17 string order AB\n" + order},
+         "17 string order AB\n" + order + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,7 +191,7 @@ TEST_F(StringValues, JoinIntoItsOwnSecondOperandIsAStringOrderFailure) {
         EXPECT_EQ(stops([&] { vpx::join_or_stop(17, dest, first, dest); }), c.flag);
         EXPECT_EQ(str(dest), c.result);
         EXPECT_EQ(console_text().substr(before.size()),
-                  c.flag ? std::string("17 string order ") + c.first + "\n" + c.result : "");
+                  c.flag ? std::string("17 string order ") + c.first + "\n" + c.result + "\n" : "");
     }
 }
 

@@ -1,0 +1,2 @@
+1 GOSUB AA
+2 END

@@ -1,0 +1,2 @@
+ GOSUB MISSING
+ END

@@ -1,2 +1,0 @@
-1 PRINT 1
-2 END

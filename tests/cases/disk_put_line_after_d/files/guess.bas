@@ -1,0 +1,1 @@
+1 PRINT "ON THE DISK"

@@ -1,0 +1,8 @@
+ COLOR = 3: POINT = 2
+ IF X THEN SCREEN = 1 ELSE SOUND=5
+ TIMER = 0
+ MID$(A$, 1, 1) = "X"
+ A = 1: B = 2
+ LET X = 1
+ IF POINT(1, 2) = 3 THEN PRINT "SET"
+ DATA COLOR = 3

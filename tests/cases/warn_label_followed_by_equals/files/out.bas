@@ -1,0 +1,5 @@
+1 = 1 + 10
+2=3
+3 PRINT A = 1
+4 IF AA = 1 THEN GOTO 3
+5 GOTO 4

@@ -1,0 +1,6 @@
+2 PMODE 4, 1: SCREEN 1, 1
+3 DRAW "bm10,10;u5"
+4 PLAY "o3cde;"
+5 PLAY "T4;CDE": DRAW "BM10,10;U5"
+6 PRINT "hello"
+7 IF AA THEN DRAW "r5"

@@ -1,0 +1,7 @@
+#CONSTANT TUNE$ = "o3cde"
+ PMODE 4, 1: SCREEN 1, 1
+ DRAW "bm10,10;u5"
+ PLAY "XTUNE$;"
+ PLAY "T4;CDE": DRAW "BM10,10;U5"
+ PRINT "hello"
+ IF X THEN DRAW "r5"
