@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/strval.hpp"
+
 namespace vpx {
 
 namespace {
@@ -89,7 +91,7 @@ public:
                                     k[0].end == k[1].start && k[1].kind == Kind::NUMBER;
         v.one_literal = (k.size() == 2 && (k[0].kind == Kind::NUMBER || k[0].kind == Kind::STRING)) || signed_literal;
         if (r.is_string) {
-            if (r.string.size() + 2 > 256) {
+            if (r.string.size() + 2 > static_cast<std::size_t>(STRING_LIMIT)) {
                 v.fault = ValueFault::OUT_OF_RANGE;
                 return v;
             }

@@ -10,7 +10,7 @@ namespace {
 using enum MessageKind;
 
 constexpr MessageText MESSAGE_TEXT[] = {
-    {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 256"},
+    {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 4096"},
     {"%L %s\n", REPORT, "N TEXT"},
     {"%L %d at %P\n", REPORT, "N CODE at POS"},
     {"%L Missing end quote - %s\n", WARNING, "N Missing end quote - TEXT"},
@@ -53,14 +53,11 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Translation would rename text in a string - %s\n", WARNING,
      "N Translation would rename text in a string - XNAME$"},
 
-    // A stop's last line gets its line end from report(). The number of the string reports is
-    // that of the translator's statement; the first value is what was built,
-    // the second the operand that did not fit.
+    // A stop's last line gets its line end from report().
     {"%L Too many lines", STOP, "N Too many lines"},
-    {"%L Too many labels", STOP, "N Too many labels"},
     {"%L Too many variables", STOP, "N Too many variables"},
-    {"%d string overflow %s\n%s", STOP, "S string overflow TEXT"},
-    {"%d string order %s\n%s", STOP, "S string order TEXT"},
+    {"%L Line too long to translate - more than %d characters\n", STOP,
+     "N Line too long to translate - more than 4096 characters"},
     {"next without for", STOP, "next without for"},
     {"return without gosub===", STOP, "return without gosub==="},
     {"return without gosub", STOP, "return without gosub"},

@@ -11,34 +11,31 @@ namespace vpx {
 namespace {
 const StrVal EMPTY{};
 
-// Made by the compiler, so that no start-up writes its 70 KB: a run reads a
-// few of its pages.
+// CHR$ of every code: the character c stands at position c, and sixteen
+// bytes follow the last, so that each is an operand. Made by the compiler.
 struct CharTable {
-    StrVal entry[256];
+    char at[256 + 16] = {};
     constexpr CharTable() {
-        for (int n = 1; n < 256; ++n) {
-            entry[n].buf[0] = static_cast<char>(n);
-            entry[n].len = 1;
-        }
+        for (int n = 0; n < 256; ++n) at[n] = static_cast<char>(n);
     }
 };
-constexpr CharTable chrs_S; // entry 0 is the empty value
+constexpr CharTable chrs;
 } // namespace
 
 StrVal temp_S;
 StrVal LNR__S;
 
 
-StrVal literal(std::string_view text) {
-    StrVal v;
-    v.len = static_cast<int>(text.size() < STRING_LIMIT ? text.size() : STRING_LIMIT);
+FixedText literal(std::string_view text) {
+    FixedText v;
+    v.len = static_cast<int>(text.size() < 16 ? text.size() : 16);
     std::memcpy(v.buf, text.data(), static_cast<std::size_t>(v.len));
     return v;
 }
 
-int join(StrVal& dest, const StrVal& first, const StrVal& second) {
-    const bool order = (&dest == &second);
-    if (&dest != &first) {
+int join(StrVal& dest, Text first, Text second) {
+    const bool order = (dest.buf == second.buf);
+    if (dest.buf != first.buf) {
         std::memcpy(dest.buf, first.buf, static_cast<std::size_t>(first.len));
         dest.len = first.len;
     }
@@ -56,21 +53,22 @@ int join(StrVal& dest, const StrVal& first, const StrVal& second) {
     return dest.len <= STRING_LIMIT ? 0 : 1;
 }
 
-int let(StrVal& dest, const StrVal& src) { return join(dest, src, EMPTY); }
+int let(StrVal& dest, Text src) { return join(dest, src, EMPTY); }
 
-// The report shows the operands as join left them: the destination, when it
-// is one of them, holds what was built.
-void join_or_stop_slow(int stmt, StrVal& dest, const StrVal& first, const StrVal& second) {
-    if (join(dest, first, second))
-        report_stop(&dest == &second ? Message::STRING_ORDER : Message::STRING_OVERFLOW, {stmt, first, second});
+void translation_too_long() { report_stop(Message::LINE_TOO_LONG_TO_TRANSLATE, {STRING_LIMIT}); }
+
+void join_or_stop_slow(int stmt, StrVal& dest, Text first, Text second) {
+    static_cast<void>(stmt); // the stop names the line, not the statement
+    if (join(dest, first, second)) translation_too_long();
 }
-void let_or_stop_slow(int stmt, StrVal& dest, const StrVal& src) {
-    if (let(dest, src)) report_stop(Message::STRING_OVERFLOW, {stmt, src, EMPTY});
+void let_or_stop_slow(int stmt, StrVal& dest, Text src) {
+    static_cast<void>(stmt);
+    if (let(dest, src)) translation_too_long();
 }
 
-StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
+StrVal& mid_S(StrVal& result, Text src, int start, int length) {
     // The rest of the source from start, then cut to length (0: to the end).
-    // A value never passes 256 characters, so the copy of the rest cannot fail.
+    // A value never passes 4096 characters, so the copy of the rest cannot fail.
     const int from = start - 1;
     int n = (from >= 0 && from < src.len) ? src.len - from : 0;
     if (length != 0 && length < n) n = length;
@@ -79,7 +77,10 @@ StrVal& mid_S(StrVal& result, const StrVal& src, int start, int length) {
     return result;
 }
 
-const StrVal& chr_S(int code) { return chrs_S.entry[code & 0xFF]; }
+Text chr_S(int code) {
+    const int c = code & 0xFF;
+    return {chrs.at + c, c == 0 ? 0 : 1};
+}
 
 namespace {
 // Line numbers come one after the other, so the text of the number after the
@@ -113,7 +114,7 @@ StrVal& str_S(long long n) {
     return LNR__S;
 }
 
-std::string_view showquotes(const StrVal& v) { return v.view(); }
+std::string_view showquotes(Text v) { return v.view(); }
 
 void reset_strings() {
     ahead = false;

@@ -6,7 +6,7 @@
 
 namespace vpx {
 
-inline constexpr long LINE_LIMIT = 256;
+inline constexpr long LINE_LIMIT = 4096;
 
 // The next line's text into `text` (room for LINE_LIMIT characters), its kept
 // length into `length`. After the last line a read finds the end: eof is 255.

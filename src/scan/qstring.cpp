@@ -14,7 +14,7 @@ namespace vpx {
 
 
 namespace {
-const StrVal DOLLAR = literal("$");
+const FixedText DOLLAR = literal("$");
 } // namespace
 
 void GET_QSTRING() {
@@ -134,7 +134,7 @@ get_qstring_var:
     // A match leaves the loop by a jump; the return takes its frame away.
     if (lookup_loop(Table::VARIABLES, LookupWord(scan.VLSTRING_S), 7, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
                     tables.VARIABLE_NAMES_COUNT, 172, 173,
-                    [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
+                    [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); }))
         goto have_qstring_variable;
     ST(174);
     ST(176);

@@ -45,7 +45,7 @@ void read_datav(int stmt, StrVal& into) {
     let_or_stop(stmt, into, literal(datav[tables.datac]));
     ++tables.datac;
 }
-const StrVal TERMINATOR = literal("\\");
+const FixedText TERMINATOR = literal("\\");
 } // namespace
 
 Point LOAD_KEYWORDS() {
@@ -137,6 +137,9 @@ bool is_multi_letter_keyword(std::string_view word) {
         }
     };
     static const Sorted keywords;
+    // No keyword is longer than eight characters, and each begins with a
+    // letter: most labels and names are told at once.
+    if (word.size() < 2 || word.size() > 8 || !is_upper(word[0])) return false;
     return std::binary_search(keywords.word.begin(), keywords.word.begin() + static_cast<std::ptrdiff_t>(keywords.count),
                               word);
 }

@@ -52,11 +52,11 @@ inline int indexed_find(int found_row, int& counter, int start, int count) {
 // looked up in (on the fast path).
 struct LookupWord {
     std::string_view text;
-    const NameIndex::Rows* rows = nullptr;
-    explicit LookupWord(const StrVal& word) : text(word.view()) {
-        if (!trace.literal_path) rows = name_index.find(NameIndex::key(word));
+    int slot = -1;
+    [[gnu::always_inline]] explicit LookupWord(const StrVal& word) : text(word.view()) {
+        if (!trace.literal_path) slot = name_index.find(NameIndex::key(word));
     }
-    int row_in(Table table) const { return rows ? rows->row[static_cast<int>(table)] : 0; }
+    int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }
 };
 
 // A lookup by the path of the run.
@@ -86,11 +86,11 @@ inline int keyword_row(const LookupWord& word) {
 }
 inline int label_row(const LookupWord& word) {
     return quiet_find(Table::LABELS, word, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
-                      [](int row) { return tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(); });
+                      [](int row) { return tables.LINE_LABELS_S.text(row, tables.LINE_LABELS_NAME); });
 }
 inline int variable_row(const LookupWord& word) {
     return quiet_find(Table::VARIABLES, word, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT,
-                      [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); });
+                      [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); });
 }
 
 } // namespace vpx

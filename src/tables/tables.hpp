@@ -1,18 +1,28 @@
 // Symbol tables: reserved words, line labels, variables and constants.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/strval.hpp"
 
 namespace vpx {
 
-// The tables' capacities. Every table is 1-based: its array has one row more
-// than it holds, and the run's *_MAX_COUNT variables are set to these.
+// The tables' sizes. The keyword and reserved pair tables are 1-based
+// arrays with one row more than they hold; the label and variable tables
+// grow with the source, a row at a time, and the run's *_MAX_COUNT
+// variables are set to these.
 inline constexpr int KEYWORD_CAPACITY = 200;       // reserved words
 inline constexpr int RESERVED_PAIR_CAPACITY = 10;  // two-letter names BASIC keeps for itself
-inline constexpr int LABEL_CAPACITY = 100;         // line labels
-inline constexpr int VARIABLE_CAPACITY = 150;      // variables and constants
+inline constexpr int LABEL_CAPACITY = 2147483647;  // line labels: as many as the source has lines
+inline constexpr int VARIABLE_CAPACITY = 2147483647; // variables and constants: rows without a bound
+// The two-character names the CoCo takes that volpex draws: the letter pairs
+// AA to ZZ, then a letter and a digit (A0 to Z9), less the reserved pairs
+// (AS BF FN GO IF ON OR PI TO), EE and E0 to E9 (which read as
+// numbers). A variable past the last of them is "Too many variables".
+inline constexpr int TWO_CHARACTER_NAMES = 26 * 26 + 26 * 10 - 9 - 1 - 10;
 
 // reserved word tables, loaded between the passes from `datav`
 inline constexpr int DATAV_SIZE = 193;
@@ -36,10 +46,80 @@ enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, 
 KeywordKind keyword_kind_of(std::string_view word);
 bool takes_line_number(std::string_view word);
 
+// A value for each row of a table, by its number (entry 0 unused).
+template <class T>
+class RowValues {
+public:
+    T& operator[](int row) { return values_[static_cast<std::size_t>(row)]; }
+    T operator[](int row) const { return values_[static_cast<std::size_t>(row)]; }
+    // Row `row` gets its value (rows are added in order; a row taken out
+    // again is added anew).
+    void add(int row, T value) {
+        if (values_.empty()) values_.push_back(T{});
+        values_.resize(static_cast<std::size_t>(row));
+        values_.push_back(value);
+    }
+
+private:
+    std::vector<T> values_;
+};
+
+// A cell of a table: its text lies in the tables' store (below), where
+// sixteen readable bytes follow it, so that it is an operand like any value.
+// A cell holds what its text needs; a longer text moves it to new room.
+inline char EMPTY_CELL_TEXT[32] = {};
+struct Cell {
+    char* buf = EMPTY_CELL_TEXT;
+    int len = 0;
+    int cap = 0; // the room at buf
+    std::string_view view() const { return {buf, static_cast<std::size_t>(len)}; }
+    operator Text() const { return {buf, len}; }
+};
+inline bool operator==(const StrVal& a, const Cell& b) { return a.view() == b.view(); }
+
+// The room of the cells' texts: blocks that never move, so that a cell's
+// text stays where the index found it.
+class CellStore {
+public:
+    // Room for n characters and sixteen readable bytes after them.
+    char* take(int n);
+    std::size_t bytes() const { return held_; }
+
+private:
+    static constexpr std::size_t BLOCK = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* at_ = nullptr;
+    std::size_t room_ = 0;
+    std::size_t held_ = 0;
+};
+
 // A row of the label table (columns name and number) and of the variable
-// table (columns name and replacement).
+// table (columns name and replacement); columns are 1-based.
 struct TableRow {
-    StrVal cell[3]; // 1-based columns
+    Cell col[2];
+    Cell& cell(int column) { return col[column - 1]; }
+    const Cell& cell(int column) const { return col[column - 1]; }
+};
+
+// A table that grows a row at a time; rows are 1-based.
+template <class Row>
+class Rows {
+public:
+    Row& operator[](int row) { return rows_[static_cast<std::size_t>(row - 1)]; }
+    const Row& operator[](int row) const { return rows_[static_cast<std::size_t>(row - 1)]; }
+    // Row `row` exists from now on (rows are added in order).
+    void reach(int row) {
+        while (rows_.size() < static_cast<std::size_t>(row)) rows_.emplace_back();
+    }
+    int size() const { return static_cast<int>(rows_.size()); }
+    // The text of a row's column; empty for a row not there (a scan looks at
+    // its first row also in an empty table).
+    std::string_view text(int row, int column) const {
+        return row >= 1 && row <= size() ? (*this)[row].cell(column).view() : std::string_view{};
+    }
+
+private:
+    std::vector<Row> rows_;
 };
 
 // The tables (the naming rule is in core/run.hpp); rows are 1-based.
@@ -47,7 +127,7 @@ struct Tables {
     int datac = 0; // the next entry of datav to read
     // reserved words
     StrVal KEYWORD_S;
-    StrVal KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
+    Cell KEYWORD_TABLE_S[KEYWORD_CAPACITY + 1];
     int KEYWORD_TABLE_MAX_COUNT = 0, KEYWORD_TABLE_START = 0, KEYWORD_TABLE_COUNT = 0, KEYWORD_TABLE_COUNTER = 0;
     KeywordKind keyword_kind[KEYWORD_CAPACITY + 1] = {};
     // Rows that take a line number after them (GOTO, GOSUB, THEN, ELSE, RUN,
@@ -55,16 +135,16 @@ struct Tables {
     bool line_number_keyword[KEYWORD_CAPACITY + 1] = {};
     bool draw_play_keyword[KEYWORD_CAPACITY + 1] = {};
     StrVal ILLEGAL_2CH_VARIABLE_S;
-    StrVal ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
+    Cell ILLEGAL_2CH_VARIABLE_TABLE_S[RESERVED_PAIR_CAPACITY + 1];
     int ILLEGAL_2CH_VARIABLE_TABLE_MAX_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_START = 0,
         ILLEGAL_2CH_VARIABLE_TABLE_COUNT = 0, ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = 0;
-    // line labels: rows 1 to LABEL_CAPACITY
-    TableRow LINE_LABELS_S[LABEL_CAPACITY + 1];
+    // line labels: rows 1 to LINE_LABEL_COUNT
+    Rows<TableRow> LINE_LABELS_S;
     int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
     int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
     StrVal LN__S;
-    // variables and constants: rows 1 to VARIABLE_CAPACITY
-    TableRow VARIABLE_NAMES_S[VARIABLE_CAPACITY + 1];
+    // variables and constants: rows 1 to VARIABLE_NAMES_COUNT
+    Rows<TableRow> VARIABLE_NAMES_S;
     int VARIABLE_NAMES_MAX_COUNT = 0, VARIABLE_NAMES_START = 0, VARIABLE_NAMES_COUNT = 0,
         VARIABLE_NAMES_COUNTER = 0;
     int VARIABLE_NAMES_NAME = 0, VARIABLE_NAMES_2CH = 0;
@@ -77,21 +157,23 @@ struct Tables {
     bool defining_row_used = false;
     // Whether a row of the variable table was entered on a #CONSTANT line (a
     // constant) rather than as a variable with a two-letter name.
-    bool constant_row[VARIABLE_CAPACITY + 1] = {};
+    // (1-based, like the rows; entry 0 unused)
+    RowValues<unsigned char> constant_row;
     // Whether the name of a row begins or ends with a digit (a warning's
     // first test, told once when the row is entered).
-    bool digit_edge_row[VARIABLE_CAPACITY + 1] = {};
+    RowValues<unsigned char> digit_edge_row;
     // Whether a use of a row writes something else than its replacement as
     // it stands (use_of_row): a computed constant below zero, or a variable
     // that a later #CONSTANT line defined, whose uses from there on are those
     // of the constant's row (moved_to_row).
-    bool special_row[VARIABLE_CAPACITY + 1] = {};
-    bool negative_row[VARIABLE_CAPACITY + 1] = {};
-    unsigned char moved_to_row[VARIABLE_CAPACITY + 1] = {};
+    RowValues<unsigned char> special_row;
+    RowValues<unsigned char> negative_row;
+    RowValues<int> moved_to_row;
     // The line where a row was entered (a variable's first use), and a
     // numeric constant's value.
-    long long entered_line_row[VARIABLE_CAPACITY + 1] = {};
-    double constant_number_row[VARIABLE_CAPACITY + 1] = {};
+    RowValues<long long> entered_line_row;
+    RowValues<double> constant_number_row;
+    CellStore store; // the texts of the cells
 };
 extern Tables tables;
 
@@ -101,7 +183,13 @@ void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
 
 // The replacement text (column 2) of a row.
-inline StrVal& replacement(int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_2CH]; }
+inline Cell& replacement(int row) { return tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_2CH); }
+
+// The assignments of the translator's statements into a table cell: like
+// those into a value (core/strval.hpp), a result over 4096 characters stops
+// the run.
+void let_or_stop(int stmt, Cell& dest, Text src);
+void join_or_stop(int stmt, Cell& dest, Text first, Text second);
 
 // The first five statements of both entry paths (177-181 in a quoted string,
 // 378-382 in a statement; `first` is 177 or 378): the count raised, the limit
@@ -113,7 +201,7 @@ void enter_row(int first, const StrVal& word);
 // after `before` (the output line so far): a computed constant below zero is
 // written in parentheses after "^", "*", "/", "+" or "-" (blanks between them
 // passed over). Only for rows of special_row.
-const StrVal& use_of_row(int& row, std::string_view before);
+Text use_of_row(int& row, std::string_view before);
 
 // The last row entered, taken out again (a definition that defines nothing).
 void remove_last_row();

@@ -1,4 +1,6 @@
 // The variable and constant table and the two-letter name allocator.
+#include <cstring>
+
 #include "core/chars.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
@@ -12,28 +14,74 @@ namespace vpx {
 constinit Tables tables;
 
 
+char* CellStore::take(int n) {
+    // Whole words; the sixteen readable bytes after a text are the texts
+    // that follow it, or the room past the block's end.
+    const std::size_t need = static_cast<std::size_t>(n < 8 ? 8 : (n + 7) & ~7);
+    if (need > room_) {
+        // A text longer than a quarter of a block gets a block of its own.
+        const std::size_t size = need > BLOCK / 4 ? need : BLOCK;
+        blocks_.push_back(std::make_unique<char[]>(size + 16));
+        held_ += size + 16;
+        char* const block = blocks_.back().get();
+        if (size != BLOCK) return block;
+        at_ = block;
+        room_ = BLOCK;
+    }
+    char* const text = at_;
+    at_ += need;
+    room_ -= need;
+    return text;
+}
+
+namespace {
+void put(Cell& dest, Text src) {
+    if (src.len > dest.cap) {
+        dest.buf = tables.store.take(src.len);
+        dest.cap = src.len < 8 ? 8 : (src.len + 7) & ~7;
+    }
+    if (src.len > 0) std::memmove(dest.buf, src.buf, static_cast<std::size_t>(src.len));
+    dest.len = src.len;
+}
+StrVal joined; // the result of a join into a cell, made before it is stored
+} // namespace
+
+void let_or_stop(int stmt, Cell& dest, Text src) {
+    static_cast<void>(stmt); // the stop names the line, not the statement
+    if (src.buf == dest.buf) return;
+    if (src.len > STRING_LIMIT) translation_too_long();
+    put(dest, src);
+}
+
+void join_or_stop(int stmt, Cell& dest, Text first, Text second) {
+    join_or_stop(stmt, joined, first, second);
+    put(dest, joined);
+}
+
 void enter_row(int first, const StrVal& word) {
     ST(first);
     ++tables.VARIABLE_NAMES_COUNT;
     ST(first + 1);
     if (tables.VARIABLE_NAMES_COUNT > tables.VARIABLE_NAMES_MAX_COUNT) report_stop(Message::TOO_MANY_VARIABLES);
+    const int row = tables.VARIABLE_NAMES_COUNT;
+    tables.VARIABLE_NAMES_S.reach(row);
     ST(first + 2);
     ST(first + 3);
-    StrVal& name = tables.VARIABLE_NAMES_S[tables.VARIABLE_NAMES_COUNT].cell[tables.VARIABLE_NAMES_NAME];
+    Cell& name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME);
     let_or_stop(first + 3, name, word);
-    name_index.add(Table::VARIABLES, name, tables.VARIABLE_NAMES_COUNT);
-    tables.constant_row[tables.VARIABLE_NAMES_COUNT] = false;
-    tables.digit_edge_row[tables.VARIABLE_NAMES_COUNT] = name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1]));
-    tables.special_row[tables.VARIABLE_NAMES_COUNT] = false;
-    tables.negative_row[tables.VARIABLE_NAMES_COUNT] = false;
-    tables.moved_to_row[tables.VARIABLE_NAMES_COUNT] = 0;
-    tables.entered_line_row[tables.VARIABLE_NAMES_COUNT] = run.LINE_NUMBER;
-    tables.constant_number_row[tables.VARIABLE_NAMES_COUNT] = 0;
+    name_index.add(Table::VARIABLES, name, row);
+    tables.constant_row.add(row, false);
+    tables.digit_edge_row.add(row, name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1])));
+    tables.special_row.add(row, false);
+    tables.negative_row.add(row, false);
+    tables.moved_to_row.add(row, 0);
+    tables.entered_line_row.add(row, run.LINE_NUMBER);
+    tables.constant_number_row.add(row, 0);
     ST(first + 4);
-    let_or_stop(first + 4, replacement(tables.VARIABLE_NAMES_COUNT), literal("Pending"));
+    let_or_stop(first + 4, replacement(row), literal("Pending"));
 }
 
-const StrVal& use_of_row(int& row, std::string_view before) {
+Text use_of_row(int& row, std::string_view before) {
     if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
     if (tables.negative_row[row]) {
         std::size_t at = before.size();
@@ -41,7 +89,7 @@ const StrVal& use_of_row(int& row, std::string_view before) {
         const char last = at > 0 ? before[at - 1] : ' ';
         if (last == '^' || last == '*' || last == '/' || last == '+' || last == '-') {
             static StrVal bracketed;
-            const StrVal& value = replacement(row);
+            const Cell& value = replacement(row);
             bracketed.len = value.len + 2;
             bracketed.buf[0] = '(';
             for (int i = 0; i < value.len; ++i) bracketed.buf[i + 1] = value.buf[i];
@@ -54,31 +102,59 @@ const StrVal& use_of_row(int& row, std::string_view before) {
 
 void remove_last_row() {
     const int row = tables.VARIABLE_NAMES_COUNT;
-    name_index.remove(Table::VARIABLES, tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME], row);
+    name_index.remove(Table::VARIABLES, tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME), row);
     tables.VARIABLE_NAMES_S[row] = TableRow{};
     tables.constant_row[row] = false;
     --tables.VARIABLE_NAMES_COUNT;
 }
 
+namespace {
+// Whether the pair is a name that volpex copies unchanged from a source, but
+// no reserved pair: EE reads as a number.
+bool copied_pair(const StrVal& name) { return name.len == 2 && name.buf[0] == 'E' && name.buf[1] == 'E'; }
+bool digit_names() { return tables.LOW_2CH_VARIABLE < 'A'; } // past ZZ: a letter and a digit
+} // namespace
+
 void GET_NEW_2CH_VARIABLE() {
     for (;;) {
-        ST(218);
-        join_or_stop(218, tables.NEW_2CH_VARIABLE_S, chr_S(tables.HIGH_2CH_VARIABLE), chr_S(tables.LOW_2CH_VARIABLE));
-        ST(219);
-        ST(220);
-        ++tables.LOW_2CH_VARIABLE;
-        ST(221);
-        if (tables.LOW_2CH_VARIABLE > 'Z') {
-            ST(222);
-            tables.LOW_2CH_VARIABLE = 'A';
-            ST(223);
-            ST(224);
-            ++tables.HIGH_2CH_VARIABLE;
-            ST(225);
-            if (tables.HIGH_2CH_VARIABLE > 'Z') {
-                ST(226);
-                tables.HIGH_2CH_VARIABLE = 'A';
-                ST(227);
+        if (digit_names()) {
+            // A letter and a digit, after the letter pairs; no E: E0 to E9 read as numbers.
+            ST(663);
+            if (tables.HIGH_2CH_VARIABLE > 'Z') report_stop(Message::TOO_MANY_VARIABLES);
+            ST(664);
+            join_or_stop(664, tables.NEW_2CH_VARIABLE_S, chr_S(tables.HIGH_2CH_VARIABLE), chr_S(tables.LOW_2CH_VARIABLE));
+            ST(665);
+            ++tables.LOW_2CH_VARIABLE;
+            ST(666);
+            if (tables.LOW_2CH_VARIABLE > '9') {
+                ST(667);
+                tables.LOW_2CH_VARIABLE = '0';
+                ST(668);
+                ++tables.HIGH_2CH_VARIABLE;
+                ST(669);
+                if (tables.HIGH_2CH_VARIABLE == 'E') ++tables.HIGH_2CH_VARIABLE;
+            }
+        } else {
+            ST(218);
+            join_or_stop(218, tables.NEW_2CH_VARIABLE_S, chr_S(tables.HIGH_2CH_VARIABLE), chr_S(tables.LOW_2CH_VARIABLE));
+            ST(219);
+            ST(220);
+            ++tables.LOW_2CH_VARIABLE;
+            ST(221);
+            if (tables.LOW_2CH_VARIABLE > 'Z') {
+                ST(222);
+                tables.LOW_2CH_VARIABLE = 'A';
+                ST(223);
+                ST(224);
+                ++tables.HIGH_2CH_VARIABLE;
+                ST(225);
+                if (tables.HIGH_2CH_VARIABLE > 'Z') {
+                    ST(226);
+                    tables.HIGH_2CH_VARIABLE = 'A';
+                    ST(670);
+                    tables.LOW_2CH_VARIABLE = '0';
+                    ST(227);
+                }
             }
         }
         // CHECK_NEW_2CH_VARIABLE
@@ -100,7 +176,10 @@ void GET_NEW_2CH_VARIABLE() {
                 break;
             }
         }
-        if (!reserved) break;
+        if (reserved) continue;
+        // A name copied unchanged from a source is no new name either.
+        if (!copied_pair(tables.NEW_2CH_VARIABLE_S)) break;
+        ST(671);
     }
     ST(231);
     ST(232);
@@ -109,19 +188,30 @@ void GET_NEW_2CH_VARIABLE() {
 
 void new_2ch_name() {
     for (;;) {
+        int& high = tables.HIGH_2CH_VARIABLE;
+        int& low = tables.LOW_2CH_VARIABLE;
+        if (digit_names() && high > 'Z') report_stop(Message::TOO_MANY_VARIABLES);
         tables.NEW_2CH_VARIABLE_S.len = 2;
-        tables.NEW_2CH_VARIABLE_S.buf[0] = static_cast<char>(tables.HIGH_2CH_VARIABLE);
-        tables.NEW_2CH_VARIABLE_S.buf[1] = static_cast<char>(tables.LOW_2CH_VARIABLE);
-        if (++tables.LOW_2CH_VARIABLE > 'Z') {
-            tables.LOW_2CH_VARIABLE = 'A';
-            if (++tables.HIGH_2CH_VARIABLE > 'Z') tables.HIGH_2CH_VARIABLE = 'A';
+        tables.NEW_2CH_VARIABLE_S.buf[0] = static_cast<char>(high);
+        tables.NEW_2CH_VARIABLE_S.buf[1] = static_cast<char>(low);
+        if (digit_names()) {
+            if (++low > '9') {
+                low = '0';
+                if (++high == 'E') ++high;
+            }
+        } else if (++low > 'Z') {
+            low = 'A';
+            if (++high > 'Z') {
+                high = 'A';
+                low = '0';
+            }
         }
         int row = tables.ILLEGAL_2CH_VARIABLE_TABLE_START;
         while (!(tables.NEW_2CH_VARIABLE_S == tables.ILLEGAL_2CH_VARIABLE_TABLE_S[row]) && row < tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT)
             ++row;
         const bool reserved = tables.NEW_2CH_VARIABLE_S == tables.ILLEGAL_2CH_VARIABLE_TABLE_S[row];
         tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNTER = reserved ? row : row + 1;
-        if (!reserved) return;
+        if (!reserved && !copied_pair(tables.NEW_2CH_VARIABLE_S)) return;
     }
 }
 

@@ -15,7 +15,7 @@ struct Statement {
 };
 
 inline constexpr int FIRST_STATEMENT = 85;
-inline constexpr int LAST_STATEMENT = 662;
+inline constexpr int LAST_STATEMENT = 671;
 
 // All statements in use, in ascending order of their numbers.
 extern const Statement STATEMENTS[];

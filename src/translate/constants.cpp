@@ -25,7 +25,7 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::string_view name_of(int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }
+std::string_view name_of(int row) { return tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view(); }
 
 // An earlier constant of that name (not the row being defined).
 KnownConstant earlier_constant(std::string_view name, int defining) {
@@ -34,8 +34,8 @@ KnownConstant earlier_constant(std::string_view name, int defining) {
     StrVal word;
     word.len = static_cast<int>(name.size());
     for (int i = 0; i < word.len; ++i) word.buf[i] = name[static_cast<std::size_t>(i)];
-    const NameIndex::Rows* rows = name_index.find(NameIndex::key(word));
-    int row = rows ? rows->row[static_cast<int>(Table::VARIABLES)] : 0;
+    const int slot = name_index.find(NameIndex::key(word));
+    int row = slot >= 0 ? name_index.row(slot, Table::VARIABLES) : 0;
     if (row == 0 || row > tables.VARIABLE_NAMES_COUNT) return k;
     if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
     if (row == defining || !tables.constant_row[row]) return k;
@@ -129,17 +129,19 @@ void define_constant() {
         report(Message::CONSTANT_OUT_OF_RANGE, {written});
     } else {
         // A literal keeps the text the scan stored for it.
-        StrVal& stored = replacement(row);
-        if (!v.one_literal || stored == "Pending") {
-            stored.len = static_cast<int>(v.text.size());
-            for (int i = 0; i < stored.len; ++i) stored.buf[i] = v.text[static_cast<std::size_t>(i)];
+        Cell& stored = replacement(row);
+        if (!v.one_literal || stored.view() == "Pending") {
+            static StrVal computed;
+            computed.len = static_cast<int>(v.text.size());
+            for (int i = 0; i < computed.len; ++i) computed.buf[i] = v.text[static_cast<std::size_t>(i)];
+            let_or_stop(434, stored, computed);
         }
         tables.constant_number_row[row] = v.number;
         tables.negative_row[row] = v.negative;
         tables.special_row[row] = v.negative;
         if (again != 0) {
             report(Message::CONSTANT_USED_BEFORE, {tables.entered_line_row[again], name});
-            tables.moved_to_row[again] = static_cast<unsigned char>(row);
+            tables.moved_to_row[again] = row;
             tables.special_row[again] = true;
         }
         return;

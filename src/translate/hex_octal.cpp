@@ -63,7 +63,7 @@ Point MORE_HEX_OR_OCTAL() {
         translation.HO_PREFIX_S.clear();
         if (translation.HO_LAST_CH == ASC_MINUS) let_or_stop(481, translation.HO_PREFIX_S, literal("-"));
         if (translation.HO_LAST_CH == ASC_PLUS) let_or_stop(481, translation.HO_PREFIX_S, literal("+"));
-        join_or_stop(481, tables.VARIABLE_NAMES_S[tables.CONSTANT_INDEX].cell[tables.VARIABLE_NAMES_2CH], translation.HO_PREFIX_S, translation.HO_STRING_S);
+        join_or_stop(481, tables.VARIABLE_NAMES_S[tables.CONSTANT_INDEX].cell(tables.VARIABLE_NAMES_2CH), translation.HO_PREFIX_S, translation.HO_STRING_S);
     }
     ST(482);
     return Point::PARSE_CONTINUE;

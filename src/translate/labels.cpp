@@ -40,21 +40,23 @@ Point LINE_LABEL_GOOD() {
     ST(318);
     // A duplicate leaves the loop by a jump: its frame stays on the stack.
     if (lookup_loop(Table::LABELS, LookupWord(scan.VLSTRING_S), 17, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
-                    319, 320, [](int row) { return tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(); }))
+                    319, 320, [](int row) { return tables.LINE_LABELS_S.text(row, tables.LINE_LABELS_NAME); }))
         return Point::DUP_LINE_LABEL;
     ST(321);
     ST(322);
     ++tables.LINE_LABEL_COUNT;
     ST(323);
-    if (tables.LINE_LABEL_COUNT > tables.LINE_LABEL_MAX_COUNT) report_stop(Message::TOO_MANY_LABELS);
+    // No bound: a label on every line of the source has its row.
+    tables.LINE_LABELS_S.reach(tables.LINE_LABEL_COUNT);
+    TableRow& row = tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT];
     ST(324);
     ST(325);
-    let_or_stop(325, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NAME], scan.VLSTRING_S);
-    name_index.add(Table::LABELS, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NAME], tables.LINE_LABEL_COUNT);
+    let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
+    name_index.add(Table::LABELS, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
     ST(326);
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
-    let_or_stop(327, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT].cell[tables.LINE_LABELS_NUMBER], tables.LN__S);
+    let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;

@@ -21,9 +21,9 @@ Translation translation;
 
 namespace {
 const StrVal EMPTY{};
-const StrVal DOLLAR = literal("$");
-const StrVal REM = literal("REM");
-const StrVal FN = literal("FN");
+const FixedText DOLLAR = literal("$");
+const FixedText REM = literal("REM");
+const FixedText FN = literal("FN");
 
 
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
@@ -268,7 +268,7 @@ Point parse_fast() {
         store_cursor(c);
         out.len = n;
     };
-    const auto append = [&](int stmt, const StrVal& text) __attribute__((always_inline)) {
+    const auto append = [&](int stmt, Text text) __attribute__((always_inline)) {
         if (n + text.len > STRING_LIMIT) [[unlikely]] {
             store();
             join_or_stop_slow(stmt, out, out, text);
@@ -348,9 +348,9 @@ Point parse_fast() {
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
-                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
+                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
                 label_written({out.buf, static_cast<std::size_t>(n)},
-                              tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
+                              tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER).len);
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
@@ -361,7 +361,7 @@ Point parse_fast() {
                     int row = tables.VARIABLE_NAMES_COUNTER;
                     int length;
                     if (tables.special_row[row]) [[unlikely]] {
-                        const StrVal& text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
+                        const Text text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
                         tables.VARIABLE_NAMES_COUNTER = row;
                         length = text.len;
                         append(444, text);
@@ -443,13 +443,13 @@ Point LABEL_OR_VARIABLE() {
     ST(368);
     ST(369);
     if (lookup_loop(Table::LABELS, word, 26, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
-                    370, 371, [](int row) { return tables.LINE_LABELS_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
+                    370, 371, [](int row) { return tables.LINE_LABELS_S.text(row, tables.VARIABLE_NAMES_NAME); }))
         return Point::HAVE_LINE_LABEL;
     ST(372);
     ST(373);
     if (lookup_loop(Table::VARIABLES, word, 28, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
                     tables.VARIABLE_NAMES_COUNT, 374, 375,
-                    [](int row) { return tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(); }))
+                    [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); }))
         return Point::HAVE_VARIABLE;
     ST(376);
 
@@ -529,8 +529,8 @@ Point HAVE_LET() {
 Point HAVE_LINE_LABEL() {
     ST(421);
     ST(423);
-    join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER]);
-    label_written(line.OUTPUT_STRING_S.view(), tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NUMBER].len);
+    join_or_stop(423, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
+    label_written(line.OUTPUT_STRING_S.view(), tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER).len);
     xref_label_used(tables.LINE_LABEL_COUNTER);
     ST(424);
     return Point::PARSE_CONTINUE;
@@ -581,7 +581,7 @@ Point HAVE_VARIABLE() {
     const int before = line.OUTPUT_STRING_S.len;
     if (tables.special_row[tables.VARIABLE_NAMES_COUNTER]) [[unlikely]] {
         int row = tables.VARIABLE_NAMES_COUNTER;
-        const StrVal& text = use_of_row(row, line.OUTPUT_STRING_S.view());
+        const Text text = use_of_row(row, line.OUTPUT_STRING_S.view());
         tables.VARIABLE_NAMES_COUNTER = row;
         join_or_stop(444, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, text);
     } else {

@@ -97,7 +97,7 @@ int past_name(int pos) {
 void jump_keyword(const StrVal& keyword) { keyword_met(keyword_kind_of(keyword.view())); }
 
 void variable_warnings(int row, std::string_view written, int length) {
-    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view();
+    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view();
     if (translation.jump_list_open == JumpPlace::LIST) {
         report(Message::JUMP_TARGET_NOT_LABEL, {name});
     } else if (translation.jump_list_open == JumpPlace::AFTER_KEYWORD) {
@@ -131,7 +131,7 @@ void label_as_value(std::string_view before) {
         if (start == item_end) break;
         end = start;
     }
-    report(Message::LABEL_USED_AS_VALUE, {tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell[tables.LINE_LABELS_NAME]});
+    report(Message::LABEL_USED_AS_VALUE, {tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NAME).view()});
 }
 
 void jump_number(const StrVal& number, std::string_view before) {

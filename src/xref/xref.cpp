@@ -33,8 +33,9 @@ struct Uses {
     long long lines = 0;   // the lines that use it, whatever the switch says
     std::vector<long long> listed; // the lines of use while the switch was on
 };
-Uses label_uses[LABEL_CAPACITY + 1];
-Uses name_uses[VARIABLE_CAPACITY + 1];
+// By row (entry 0 unused), made when pass 2 begins, only for a run that counts.
+std::vector<Uses> label_uses;
+std::vector<Uses> name_uses;
 bool directive_on_in_pass1 = false;
 bool on_in_pass2 = false; // the switch was on at some point of pass 2
 
@@ -144,33 +145,40 @@ void xref_directive_on() {
 }
 
 void xref_pass2_begins() {
-    for (Uses& u : label_uses) u = Uses{};
-    for (Uses& u : name_uses) u = Uses{};
+    label_uses.clear();
+    name_uses.clear();
     on_in_pass2 = run.OUTPUT_XREF == TRUE;
     xref_counting = on_in_pass2 || directive_on_in_pass1;
+    if (xref_counting) {
+        label_uses.resize(static_cast<std::size_t>(tables.LINE_LABEL_COUNT) + 1);
+        name_uses.resize(1);
+    }
 }
 
 void xref_name_entered(int row) {
-    if (xref_counting) name_uses[row].defined = run.LINE_NUMBER;
+    if (!xref_counting) return;
+    if (name_uses.size() <= static_cast<std::size_t>(row)) name_uses.resize(static_cast<std::size_t>(row) + 1);
+    name_uses[static_cast<std::size_t>(row)].defined = run.LINE_NUMBER;
 }
 
-void xref_record_label(int row) { record(label_uses[row]); }
-void xref_record_name(int row) { record(name_uses[row]); }
+void xref_record_label(int row) { record(label_uses[static_cast<std::size_t>(row)]); }
+void xref_record_name(int row) { record(name_uses[static_cast<std::size_t>(row)]); }
 
 void xref_print() {
     if (!on_in_pass2) return;
 
     Section sections[3] = {{"Labels", "line", {}}, {"Variables", "name", {}}, {"Constants", "value", {}}};
     for (int row = 1; row <= tables.LINE_LABEL_COUNT; ++row) {
-        const std::string_view number = tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NUMBER].view();
-        sections[0].entries.push_back({label_uses[row].lines == 0, tables.LINE_LABELS_S[row].cell[tables.LINE_LABELS_NAME].view(),
-                                       number, number_of(number), &label_uses[row].listed});
+        const std::string_view number = tables.LINE_LABELS_S[row].cell(tables.LINE_LABELS_NUMBER).view();
+        const Uses& u = label_uses[static_cast<std::size_t>(row)];
+        sections[0].entries.push_back({u.lines == 0, tables.LINE_LABELS_S[row].cell(tables.LINE_LABELS_NAME).view(),
+                                       number, number_of(number), &u.listed});
     }
     for (int row = 1; row <= tables.VARIABLE_NAMES_COUNT; ++row) {
-        const Uses& u = name_uses[row];
+        const Uses& u = name_uses[static_cast<std::size_t>(row)];
         const bool constant = tables.constant_row[row];
         sections[constant ? 2 : 1].entries.push_back({constant ? u.lines == 0 : u.lines <= 1,
-                                                      tables.VARIABLE_NAMES_S[row].cell[tables.VARIABLE_NAMES_NAME].view(),
+                                                      tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view(),
                                                       replacement(row).view(), u.defined, &u.listed});
     }
 
@@ -215,8 +223,8 @@ void reset_xref() {
     xref_counting = false;
     directive_on_in_pass1 = false;
     on_in_pass2 = false;
-    for (Uses& u : label_uses) u = Uses{};
-    for (Uses& u : name_uses) u = Uses{};
+    label_uses = {};
+    name_uses = {};
 }
 
 } // namespace vpx

@@ -154,7 +154,7 @@ elif [[ $(dir_line disk.dsk OPEN.BAS) != "OPEN.BAS $(cr_of OPEN.BAS | wc -c) 0 A
   fail "open string: imgtool dir shows '$(dir_line disk.dsk OPEN.BAS)'"
 else ok "open string"; fi
 after_run "fatal stop" 1 "volpex: disk.dsk left unchanged: the run was cut short" \
-  "$(for i in $(seq 101); do echo "L$i"; done)"
+  "$(for i in $(seq 917); do echo " V$i = 1"; done)"
 after_run "exit" 0 "volpex: disk.dsk left unchanged: the run was cut short" $' PRINT 1\nexit\n PRINT 2\n'
 it create coco_jvc_rsdos full.dsk
 head -c $(( 68 * 2304 )) /dev/zero > filler

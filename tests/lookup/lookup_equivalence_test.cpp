@@ -332,6 +332,10 @@ TEST(LookupEquivalence, EveryGoldenCase) {
         if (fs::exists(dir / "stdin") || fs::exists(dir / "close") || fs::exists(dir / "wrap") ||
             fs::exists(dir / "system"))
             continue;
+        // A source too large for the literal path's scans of every row (a
+        // label on each of 63,999 lines): a smaller one of its kind is
+        // compared below (bench/gen --many).
+        if (fs::exists(dir / "fast_only")) continue;
         // So does one whose setup leaves a helper running beside the run
         // (a FIFO's writer): each of the two runs would need one. On
         // Windows no setup runs: they are sh scripts.
@@ -365,12 +369,14 @@ struct GenCase {
     // trace shows from there on what the first half left behind (the "debug"
     // lines show slots of the routine frame stack above its top).
     const char* late_switch = "";
+    // The program of bench/gen --many: a label on every line, all 916 names.
+    bool many = false;
 };
 
 std::string name_of(const GenCase& c) {
     std::string late = c.late_switch;
     if (!late.empty()) late[0] = static_cast<char>(late[0] - 'a' + 'A');
-    return "Lines" + std::to_string(c.lines) + (c.tron ? "Tron" : "") + late;
+    return "Lines" + std::to_string(c.lines) + (c.tron ? "Tron" : "") + (c.many ? "Many" : "") + late;
 }
 
 void PrintTo(const GenCase& c, std::ostream* os) { *os << name_of(c); }
@@ -382,7 +388,7 @@ class GeneratedProgram : public ::testing::TestWithParam<GenCase> {};
 // Runs bench/gen into `path`; false with a reason when that is impossible.
 ::testing::AssertionResult generate(const GenCase& c, const fs::path& path) {
     std::string command = std::string("'") + VOLPEX_PYTHON + "' '" + VOLPEX_BENCH + "/gen' " +
-                          std::to_string(c.lines) + (c.tron ? " --tron" : "") + " > '" + path.string() + "'";
+                          std::to_string(c.lines) + (c.tron ? " --tron" : "") + (c.many ? " --many" : "") + " > '" + path.string() + "'";
     const int rc = std::system(command.c_str());
     if (rc != 0 || !fs::exists(path) || fs::file_size(path) == 0)
         return ::testing::AssertionFailure() << "`" << command << "` failed (" << rc << ")";
@@ -428,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(BenchGen, GeneratedProgram,
                          ::testing::Values(GenCase{200, false}, GenCase{2000, false}, GenCase{6400, false},
                                            GenCase{200, true}, GenCase{2000, true}, GenCase{2000, false, "debug"},
                                            GenCase{400, false, "label"}, GenCase{2000, false, "echo"},
-                                           GenCase{400, false, "tron"}),
+                                           GenCase{400, false, "tron"}, GenCase{3000, false, "", true},
+                                           GenCase{1200, false, "echo", true}),
                          gen_case_name);
 
 // ---------------------------------------------------------------------------
@@ -473,10 +480,10 @@ std::string labels_program(bool tron, bool one_too_many) {
 // statements, string variables first met inside quoted strings, constants),
 // each found again afterwards; or one name more, met in a statement or inside
 // a quoted string.
-std::string names_program(bool tron, bool one_too_many, bool in_string) {
+std::string names_program(bool tron, bool one_too_many, bool in_string, int rows = 150) {
     std::string s = "#CONSTANT FIRST_C = 5\n#CONSTANT TEXT_C$ = \"U5R5\"\n";
     int names = 2;
-    for (int i = 0; names < 150; ++i, ++names) {
+    for (int i = 0; names < rows; ++i, ++names) {
         if (i % 10 == 9) {
             s += " DRAW \"XS";
             s += std::to_string(i);
@@ -528,7 +535,11 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"HundredAndOneLabels", [](bool tron) { return labels_program(tron, true); }},
         EdgeCase{"HundredFiftyNames", [](bool tron) { return names_program(tron, false, false); }},
         EdgeCase{"HundredFiftyOneNames", [](bool tron) { return names_program(tron, true, false); }},
-        EdgeCase{"HundredFiftyOneNamesInString", [](bool tron) { return names_program(tron, true, true); }}),
+        EdgeCase{"HundredFiftyOneNamesInString", [](bool tron) { return names_program(tron, true, true); }},
+        // Every two-character name (the constants take none), or one variable more.
+        EdgeCase{"EveryName", [](bool tron) { return names_program(tron, false, false, 918); }},
+        EdgeCase{"OneNameMore", [](bool tron) { return names_program(tron, true, false, 918); }},
+        EdgeCase{"OneNameMoreInString", [](bool tron) { return names_program(tron, true, true, 918); }}),
     edge_case_name);
 
 } // namespace

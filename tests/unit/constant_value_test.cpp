@@ -148,10 +148,13 @@ TEST(ConstantValue, TheScansStringsStandForTheQuotedOnes) {
 }
 
 TEST(ConstantValue, AStringThatFillsTheLineIsOutOfRange) {
-    const std::string half = "\"" + std::string(130, 'A') + "\"";
+    // The value with its quotes may hold 4096 characters, what a line holds.
+    const std::string half = "\"" + std::string(2048, 'A') + "\"";
     EXPECT_EQ(value_of(half + " + " + half).fault, OUT_OF_RANGE);
-    const std::string fits = "\"" + std::string(127, 'A') + "\"";
+    const std::string fits = "\"" + std::string(2047, 'A') + "\"";
     EXPECT_EQ(value_of(fits + " + " + fits).fault, OK);
+    const std::string once_too_long = "\"" + std::string(130, 'A') + "\"";
+    EXPECT_EQ(value_of(once_too_long + " + " + once_too_long).fault, OK);
 }
 
 struct Printed {

@@ -70,12 +70,12 @@ TEST_F(Messages, ReportPrintsTheLineNumberAndTheValuesAndCountsByKind) {
     EXPECT_EQ(vpx::run.WARNINGS, 1);
 
     before = console_text();
-    EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
-    EXPECT_EQ(console_text().substr(before.size()), "12 Too many labels\n"); // a stop ends with a line end
+    EXPECT_TRUE(stopped(Message::TOO_MANY_VARIABLES, {}));
+    EXPECT_EQ(console_text().substr(before.size()), "12 Too many variables\n"); // a stop ends with a line end
 
     before = console_text();
-    EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
+    EXPECT_TRUE(stopped(Message::LINE_TOO_LONG_TO_TRANSLATE, {4096}));
+    EXPECT_EQ(console_text().substr(before.size()), "12 Line too long to translate - more than 4096 characters\n");
     EXPECT_EQ(vpx::run.ERRORS, 1);
     EXPECT_EQ(vpx::run.WARNINGS, 1);
 }
@@ -90,16 +90,16 @@ TEST_F(Messages, TheEditorFormNamesTheSourceTheLineTheKindAndThePosition) {
     EXPECT_FALSE(stopped(Message::JUMP_TARGET_NOT_LABEL, {std::string_view("TOPP")}));
     EXPECT_FALSE(stopped(Message::JUMP_TO_UNWRITTEN_LINE, {12, std::string_view("100")}));
     EXPECT_FALSE(stopped(Message::CONTROL_CHARACTER_CODE, {27, 4}));
-    EXPECT_TRUE(stopped(Message::TOO_MANY_LABELS, {}));
+    EXPECT_TRUE(stopped(Message::TOO_MANY_VARIABLES, {}));
     EXPECT_EQ(console_text(), "games/guess.bas:7: error: Duplicate line label  - START\n"
                               "games/guess.bas:7: warning: Jump target is not a label - TOPP\n"
                               "games/guess.bas:12: warning: Jump to a line that is not written - 100\n"
                               "games/guess.bas:7:4: note: 27 at 4\n"
-                              "games/guess.bas:7: error: Too many labels\n");
+                              "games/guess.bas:7: error: Too many variables\n");
     // What is not about a source line stays as it is.
     const std::string before = console_text();
-    EXPECT_TRUE(stopped(Message::STRING_OVERFLOW, {325, std::string_view("AB"), std::string_view("C")}));
-    EXPECT_EQ(console_text().substr(before.size()), "325 string overflow AB\nC\n");
+    EXPECT_TRUE(stopped(Message::NEXT_WITHOUT_FOR, {}));
+    EXPECT_EQ(console_text().substr(before.size()), "next without for\n");
 }
 
 TEST_F(Messages, EveryStopOfTheTableStopsAndNothingElseDoes) {

@@ -16,7 +16,7 @@
 namespace {
 
 struct Line {
-    std::string text;  // what the line value holds (at most 256 characters)
+    std::string text;  // what the line value holds (at most 4096 characters)
     long length;       // the text's length before that cut
 };
 
@@ -32,7 +32,7 @@ std::vector<Line> model(const std::string& file) {
         std::string raw = file.substr(at, end - at);
         const std::size_t nul = raw.find('\0');
         if (nul != std::string::npos) raw.resize(nul);
-        lines.push_back({raw.substr(0, 256), static_cast<long>(raw.size())});
+        lines.push_back({raw.substr(0, 4096), static_cast<long>(raw.size())});
         at = end + 1;
         if (end < file.size() && file[end] == '\r' && at < file.size() && file[at] == '\n') ++at;
     }

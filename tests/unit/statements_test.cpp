@@ -35,7 +35,7 @@ const std::set<int>& used_numbers() {
         "281-292, 294-301, 303-304, 306, 308-329, 331-333, 335-387, 390-397, "
         "399, 401-408, 410-415, 418-419, 421, 423-424, 426-435, 438-439, 441-442, 444-445, 447-453, "
         "457-479, 481-482, 484-493, 495-496, 498-500, 502-510, 512-516, 518-531, 533-542, "
-        "544-563, 566-614, 616, 618-628, 631-632, 634-641, 650-662");
+        "544-563, 566-614, 616, 618-628, 631-632, 634-641, 650-662, 663-671");
     return s;
 }
 
@@ -126,6 +126,7 @@ const std::map<int, std::string>& labels() {
         {631, "ALL_DONE"},
         {651, "QSTRING_EQUALS"},
         {661, "QSTRING_EQUALS_AS_WRITTEN"},
+        {663, "GET_DIGIT_2CH_VARIABLE"},
     };
     return m;
 }
@@ -133,13 +134,13 @@ const std::map<int, std::string>& labels() {
 class StatementTable : public vpx_test::VpxTest {};
 
 TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
-    ASSERT_EQ(used_numbers().size(), 485u);
-    ASSERT_EQ(vpx::STATEMENT_COUNT, 485);
+    ASSERT_EQ(used_numbers().size(), 494u);
+    ASSERT_EQ(vpx::STATEMENT_COUNT, 494);
     std::vector<int> listed;
     for (int i = 0; i < vpx::STATEMENT_COUNT; ++i) listed.push_back(vpx::STATEMENTS[i].number);
     EXPECT_EQ(listed, std::vector<int>(used_numbers().begin(), used_numbers().end()));
     EXPECT_EQ(vpx::FIRST_STATEMENT, 85);
-    EXPECT_EQ(vpx::LAST_STATEMENT, 662);
+    EXPECT_EQ(vpx::LAST_STATEMENT, 671);
     for (int n = -1; n <= 700; ++n) {
         const vpx::Statement& s = vpx::statement(n);
         if (used_numbers().count(n)) {
@@ -153,7 +154,7 @@ TEST_F(StatementTable, HoldsExactlyTheNumbersInUseInAscendingOrder) {
 
 TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
     ASSERT_EQ(empty_numbers().size(), 84u);
-    ASSERT_EQ(labels().size(), 75u);
+    ASSERT_EQ(labels().size(), 76u);
     int labelled = 0, empty = 0, plain = 0;
     for (int n : used_numbers()) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -176,9 +177,9 @@ TEST_F(StatementTable, KindsAndLabelsAreAsListed) {
             EXPECT_STRNE(s.text, "");
         }
     }
-    EXPECT_EQ(labelled, 75);
+    EXPECT_EQ(labelled, 76);
     EXPECT_EQ(empty, 84);
-    EXPECT_EQ(plain, 326);
+    EXPECT_EQ(plain, 334);
 }
 
 TEST_F(StatementTable, QuotedTextsAreExact) {

@@ -1,5 +1,5 @@
-// String values: the 256-character rule of join and let, the exact overflow
-// reports of the statements' assignments, and the small operations mid$, asc,
+// String values: the 4096-character rule of join and let, the stop of the
+// statements' assignments past it, and the small operations mid$, asc,
 // chr$ and str$.
 #include <functional>
 #include <string>
@@ -32,7 +32,9 @@ int stops(const std::function<void()>& assign) {
 // in every append the translator makes, or a third value.
 enum class Form { APPEND, SEPARATE };
 
-TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
+const std::string TOO_LONG = "12 Line too long to translate - more than 4096 characters\n";
+
+TEST_F(StringValues, JoinHoldsAtMost4096CharactersAndStopsPastThem) {
     struct Case {
         const char* what;
         Form form;
@@ -40,18 +42,19 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
         int first_len;
         int second_len;
         int flag;
-        int dest_len;      // length the destination is left with
-        int shown_first;   // characters of the joined text shown as first operand (append)
+        int dest_len; // length the destination is left with
     };
     const std::vector<Case> cases = {
-        {"200 + 56 fills the value exactly", Form::APPEND, 132, 200, 56, 0, 256, 0},
-        {"200 + 57 is one too many", Form::APPEND, 132, 200, 57, 1, 257, 257},
-        {"200 + 100 stops after the 258th character", Form::APPEND, 423, 200, 100, 1, 258, 258},
-        {"256 + 1", Form::APPEND, 161, 256, 1, 1, 257, 257},
-        {"256 + 0", Form::APPEND, 161, 256, 0, 0, 256, 0},
-        {"0 + 256 into a third value", Form::SEPARATE, 336, 0, 256, 0, 256, 0},
-        {"200 + 57 into a third value", Form::SEPARATE, 336, 200, 57, 1, 257, 0},
+        {"4000 + 96 fills the value exactly", Form::APPEND, 132, 4000, 96, 0, 4096},
+        {"4000 + 97 is one too many", Form::APPEND, 132, 4000, 97, 1, 4097},
+        {"4000 + 200 stops after the 4098th character", Form::APPEND, 423, 4000, 200, 1, 4098},
+        {"4096 + 1", Form::APPEND, 161, 4096, 1, 1, 4097},
+        {"4096 + 0", Form::APPEND, 161, 4096, 0, 0, 4096},
+        {"200 + 56, once the old limit", Form::APPEND, 161, 200, 57, 0, 257},
+        {"0 + 4096 into a third value", Form::SEPARATE, 336, 0, 4096, 0, 4096},
+        {"4000 + 97 into a third value", Form::SEPARATE, 336, 4000, 97, 1, 4097},
     };
+    vpx::run.LINE_NUMBER = 12;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = console_text();
@@ -60,7 +63,6 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
         const vpx::StrVal operand = value_of(second);
         vpx::StrVal dest;
         int flag;
-        std::string expected;
         if (c.form == Form::APPEND) {
             vpx::StrVal plain = value_of(first);
             EXPECT_EQ(vpx::join(plain, plain, operand), c.flag);
@@ -68,10 +70,6 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
             EXPECT_EQ(console_text(), before); // join itself prints nothing
             dest = value_of(first);
             flag = stops([&] { vpx::join_or_stop(c.stmt, dest, dest, operand); });
-            if (c.flag)
-                expected = std::to_string(c.stmt) + " string overflow " +
-                           (first + second).substr(0, static_cast<std::size_t>(c.shown_first)) + "\n" +
-                           second + "\n";
         } else {
             const vpx::StrVal source = value_of(first);
             vpx::StrVal plain = value_of("old text");
@@ -80,22 +78,22 @@ TEST_F(StringValues, JoinHoldsAtMost256CharactersAndReportsTheOverflow) {
             EXPECT_EQ(console_text(), before);
             dest = value_of("old text");
             flag = stops([&] { vpx::join_or_stop(c.stmt, dest, source, operand); });
-            if (c.flag) expected = std::to_string(c.stmt) + " string overflow " + first + "\n" + second + "\n";
         }
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(dest.len, c.dest_len);
         EXPECT_EQ(str(dest), (first + second).substr(0, static_cast<std::size_t>(c.dest_len)));
-        EXPECT_EQ(console_text().substr(before.size()), expected);
+        EXPECT_EQ(console_text().substr(before.size()), c.flag ? TOO_LONG : "");
     }
 }
 
-TEST_F(StringValues, LetHoldsAtMost256CharactersAndReportsTheSourceWithANewline) {
+TEST_F(StringValues, LetHoldsAtMost4096CharactersAndStopsPastThem) {
     struct Case {
         int stmt;
         int length;
         int flag;
     };
-    const std::vector<Case> cases = {{325, 0, 0}, {325, 1, 0}, {530, 256, 0}, {530, 257, 1}};
+    const std::vector<Case> cases = {{325, 0, 0}, {325, 1, 0}, {530, 257, 0}, {530, 4096, 0}, {530, 4097, 1}};
+    vpx::run.LINE_NUMBER = 12;
     for (const Case& c : cases) {
         SCOPED_TRACE("let of " + std::to_string(c.length) + " characters");
         const std::string before = console_text();
@@ -103,82 +101,28 @@ TEST_F(StringValues, LetHoldsAtMost256CharactersAndReportsTheSourceWithANewline)
         vpx::StrVal dest = value_of("previous");
         vpx::StrVal plain = value_of("previous");
         EXPECT_EQ(vpx::let(plain, value_of(text)), c.flag);
-        EXPECT_EQ(str(plain), text);
+        EXPECT_EQ(str(plain), text.substr(0, 4098));
         EXPECT_EQ(console_text(), before);
         const int flag = stops([&] { vpx::let_or_stop(c.stmt, dest, value_of(text)); });
         EXPECT_EQ(flag, c.flag);
-        EXPECT_EQ(str(dest), text);
-        EXPECT_EQ(console_text().substr(before.size()),
-                  c.flag ? std::to_string(c.stmt) + " string overflow " + text + "\n" : "");
+        EXPECT_EQ(console_text().substr(before.size()), c.flag ? TOO_LONG : "");
     }
 }
 
-TEST_F(StringValues, FailedAssignmentOfAStatementStopsTheRunWithStatus1) {
-    // The assignments of the translator's statements behave like join and let
-    // and end the run when those fail.
-    const std::string a200 = letters(200, 'a');
-    const std::string u57 = letters(57, 'A');
-    const std::string k257 = letters(257, 'k');
-    std::string order;
-    while (order.size() < 258) order += "AB";
-    struct Case {
-        const char* what;
-        std::string dest_before;
-        std::function<void(vpx::StrVal&)> assign;
-        bool stops;
-        std::string dest_after;
-        std::string console;
-    };
-    const std::vector<Case> cases = {
-        {"let of 257", "old", [&](vpx::StrVal& d) { vpx::let_or_stop(114, d, value_of(k257)); }, true, k257,
-         "114 string overflow " + k257 + "\n"},
-        {"let of 256", "old", [&](vpx::StrVal& d) { vpx::let_or_stop(530, d, value_of(letters(256, 'z'))); },
-         false, letters(256, 'z'), ""},
-        {"let of a value to itself", "SAME", [](vpx::StrVal& d) { vpx::let_or_stop(530, d, d); }, false, "SAME",
-         ""},
-        {"append of 57 to 200", a200,
-         [&](vpx::StrVal& d) { vpx::join_or_stop(444, d, d, value_of(u57)); }, true, a200 + u57,
-         "444 string overflow " + a200 + u57 + "\n" + u57 + "\n"},
-        {"append of 56 to 200", a200,
-         [&](vpx::StrVal& d) { vpx::join_or_stop(444, d, d, value_of(letters(56, 'A'))); }, false,
-         a200 + letters(56, 'A'), ""},
-        {"join into a third value", "old",
-         [](vpx::StrVal& d) { vpx::join_or_stop(218, d, value_of("A"), value_of("B")); }, false, "AB", ""},
-        {"join into its own second operand after an empty first", "XYZ",
-         [](vpx::StrVal& d) { vpx::join_or_stop(17, d, vpx::StrVal{}, d); }, false, "", ""},
-        {"join into its own second operand", "XYZ",
-         [](vpx::StrVal& d) { vpx::join_or_stop(17, d, value_of("AB"), d); }, true, order,
-         "17 string order AB\n" + order + "\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string before = console_text();
-        vpx::StrVal dest = value_of(c.dest_before);
-        int status = -1;
-        try {
-            c.assign(dest);
-        } catch (const vpx::RunStop& stop) {
-            status = stop.status;
-        }
-        EXPECT_EQ(status, c.stops ? 1 : -1);
-        EXPECT_EQ(str(dest), c.dest_after);
-        EXPECT_EQ(console_text().substr(before.size()), c.console);
-    }
-}
-
-TEST_F(StringValues, JoinIntoItsOwnSecondOperandIsAStringOrderFailure) {
+TEST_F(StringValues, JoinIntoItsOwnSecondOperandRepeatsTheFirst) {
     struct Case {
         const char* first;
         int flag;
         std::string result;
     };
     std::string repeated;
-    while (repeated.size() < 258) repeated += "ABCDE";
-    repeated.resize(258); // 51 times ABCDE, then ABC
+    while (repeated.size() < 4098) repeated += "ABCDE";
+    repeated.resize(4098);
     const std::vector<Case> cases = {
-        {"", 0, ""},                 // the destination simply becomes empty
-        {"ABCDE", 1, repeated},      // the first operand repeats until 258 characters stand
+        {"", 0, ""},            // the destination simply becomes empty
+        {"ABCDE", 1, repeated}, // the first operand repeats until 4098 characters stand
     };
+    vpx::run.LINE_NUMBER = 12;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("first operand \"") + c.first + "\"");
         const std::string before = console_text();
@@ -190,8 +134,7 @@ TEST_F(StringValues, JoinIntoItsOwnSecondOperandIsAStringOrderFailure) {
         EXPECT_EQ(console_text(), before);
         EXPECT_EQ(stops([&] { vpx::join_or_stop(17, dest, first, dest); }), c.flag);
         EXPECT_EQ(str(dest), c.result);
-        EXPECT_EQ(console_text().substr(before.size()),
-                  c.flag ? std::string("17 string order ") + c.first + "\n" + c.result + "\n" : "");
+        EXPECT_EQ(console_text().substr(before.size()), c.flag ? TOO_LONG : "");
     }
 }
 
@@ -242,7 +185,7 @@ TEST_F(StringValues, ChrGivesOneCharacterAndNothingForCode0) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chr$(" + std::to_string(c.code) + ")");
-        const vpx::StrVal& v = vpx::chr_S(c.code);
+        const vpx::Text v = vpx::chr_S(c.code);
         EXPECT_EQ(vpx::len(v), static_cast<int>(c.text.size()));
         EXPECT_EQ(str(v), c.text);
     }

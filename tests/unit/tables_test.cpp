@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/points.hpp"
+#include "io/stop.hpp"
 #include "trace/frames.hpp"
 #include "tables/tables.hpp"
 #include "unit_support.hpp"
@@ -121,16 +122,28 @@ protected:
     }
 };
 
-TEST_F(NameAllocator, DrawsThePairsInAlphabeticalOrderWithoutTheReservedOnes) {
+// Every name the CoCo takes, in order: the letter pairs, then a letter and a
+// digit; never a reserved pair (GO among them), EE or E0 to E9.
+std::vector<std::string> every_name() {
     const std::set<std::string> reserved(RESERVED.begin(), RESERVED.end());
-    std::vector<std::string> expected;
-    for (char hi = 'A'; hi <= 'Z' && expected.size() < 150; ++hi)
-        for (char lo = 'A'; lo <= 'Z' && expected.size() < 150; ++lo) {
+    std::vector<std::string> names;
+    for (char hi = 'A'; hi <= 'Z'; ++hi)
+        for (char lo = 'A'; lo <= 'Z'; ++lo) {
             const std::string pair{hi, lo};
-            if (!reserved.count(pair)) expected.push_back(pair);
+            if (!reserved.count(pair) && pair != "EE") names.push_back(pair);
         }
+    for (char hi = 'A'; hi <= 'Z'; ++hi)
+        for (char lo = '0'; lo <= '9'; ++lo)
+            if (hi != 'E') names.push_back(std::string{hi, lo});
+    return names;
+}
+
+TEST_F(NameAllocator, DrawsThePairsInAlphabeticalOrderWithoutTheReservedOnes) {
+    const std::vector<std::string> expected = every_name();
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(vpx::TWO_CHARACTER_NAMES));
+    ASSERT_EQ(vpx::TWO_CHARACTER_NAMES, 916);
     std::vector<std::string> drawn;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < vpx::TWO_CHARACTER_NAMES; ++i) {
         drawn.push_back(draw());
         ASSERT_EQ(vpx::frame_depth(), 0) << "after name " << i + 1;
     }
@@ -142,16 +155,37 @@ TEST_F(NameAllocator, DrawsThePairsInAlphabeticalOrderWithoutTheReservedOnes) {
                                             "AV", "AW", "AX", "AY", "AZ", "BA", "BB", "BC", "BD", "BE",
                                             "BG", "BH"};
     EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + 32), start);
-    EXPECT_EQ(drawn[149], "FW");
+    EXPECT_EQ(drawn[105], "ED"); // the 106th, as always
+    EXPECT_EQ(drawn[106], "EF"); // EE reads as a number
+    EXPECT_EQ(drawn[149], "FX");
     for (const std::string& r : RESERVED) EXPECT_EQ(std::count(drawn.begin(), drawn.end(), r), 0) << r;
     const auto fm = std::find(drawn.begin(), drawn.end(), "FM");
     ASSERT_NE(fm, drawn.end());
     EXPECT_EQ(*(fm + 1), "FO");
-    EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 150u);
-    // The next candidate after FW.
-    EXPECT_EQ(vpx::tables.HIGH_2CH_VARIABLE, 'F');
-    EXPECT_EQ(vpx::tables.LOW_2CH_VARIABLE, 'X');
+    EXPECT_EQ(*(std::find(drawn.begin(), drawn.end(), "GN") + 1), "GP");
+    EXPECT_EQ(*(std::find(drawn.begin(), drawn.end(), "ZZ") + 1), "A0");
+    EXPECT_EQ(*(std::find(drawn.begin(), drawn.end(), "D9") + 1), "F0");
+    EXPECT_EQ(drawn.back(), "Z9");
+    EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size());
     EXPECT_EQ(console_text(), "");
+
+    // None is left: the next draw stops the run.
+    vpx::run.LINE_NUMBER = 12;
+    int status = -1;
+    try {
+        draw();
+    } catch (const vpx::RunStop& stop) {
+        status = stop.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console_text(), "12 Too many variables\n");
+}
+
+TEST_F(NameAllocator, TheFastPathDrawsTheSameNames) {
+    for (const std::string& name : every_name()) {
+        vpx::new_2ch_name();
+        ASSERT_EQ(str(vpx::tables.NEW_2CH_VARIABLE_S), name);
+    }
 }
 
 TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
@@ -168,6 +202,7 @@ TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
         {'A', 'S', "AT", "\n2   11\n0   30"}, // AS rejected at its first comparison
         {'T', 'O', "TP", "\n2   11\n0   30"}, // TO rejected at the last entry
         {'B', 'F', "BG", "\n2   11\n0   30"},
+        {'E', 'E', "EF", "\n1   11\n0   30"}, // EE is passed over after its loop
         {'Z', 'Z', "ZZ", "\n1   11\n0   30"},
     };
     vpx::trace.debug = 1;
@@ -180,10 +215,10 @@ TEST_F(NameAllocator, AReservedCandidateLeavesItsLoopFrameUntilTheReturn) {
         EXPECT_EQ(trace_text().substr(before.size()), vpx_test::crlf(c.debug_lines));
         EXPECT_EQ(vpx::frame_depth(), 0);
     }
-    // After ZZ the candidate wraps round to AA.
+    // After ZZ the names of a letter and a digit follow.
     EXPECT_EQ(vpx::tables.HIGH_2CH_VARIABLE, 'A');
-    EXPECT_EQ(vpx::tables.LOW_2CH_VARIABLE, 'A');
-    EXPECT_EQ(draw(), "AA");
+    EXPECT_EQ(vpx::tables.LOW_2CH_VARIABLE, '0');
+    EXPECT_EQ(draw(), "A0");
 }
 
 } // namespace

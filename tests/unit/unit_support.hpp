@@ -98,7 +98,7 @@ inline std::string letters(int n, char first) {
     return s;
 }
 
-inline std::string str(const vpx::StrVal& v) { return std::string(v.view()); }
+inline std::string str(vpx::Text v) { return std::string(v.view()); }
 
 class VpxTest : public ::testing::Test {
 protected:

@@ -1,1 +1,1 @@
-2 PRINT "ok"
+3 PRINT "ok"
