@@ -58,7 +58,7 @@ constexpr const char* HELP =
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
     "  --help     this text; --version: the version\n"
-    "usage: volpex --import NUMBERED [-q] -oSOURCE\n"
+    "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
     "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";
 
 void answer_alone() {

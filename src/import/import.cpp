@@ -295,6 +295,8 @@ bool parse_import_arguments() {
         const char* a = options.arg_vector[i];
         if (std::strcmp(a, "-q") == 0) {
             options.quiet = 1;
+        } else if (std::strcmp(a, "-s") == 0) {
+            options.strict = true;
         } else if (a[0] == '-' && a[1] == 'o') {
             options.fileoutname = a + 2;
             options.output_named = true;
@@ -357,7 +359,7 @@ int import_program() {
     }
     check_source_at_end();
     if (options.quiet != 1) console().printf("Import; %zu lines, %ld labels\n", lines.size(), labels);
-    return run.ERRORS > 0 ? STATUS_FAILED : STATUS_OK;
+    return run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? STATUS_FAILED : STATUS_OK;
 }
 
 } // namespace vpx

@@ -247,6 +247,20 @@ bool may_hold_control_line(const char* bytes, std::size_t size, char before, boo
 
 void reader_on_failure(ReadFailed failed) { read_failed = failed; }
 
+void reader_progress(std::size_t& passed, std::size_t& size) {
+    passed = size = 0;
+    if (memory == nullptr) return;
+    size = memory_size;
+    passed = memory_pos - (buffer_end - buffer_pos);
+}
+
+const char* reader_ahead(std::size_t& avail) {
+    std::size_t at = buffer_pos;
+    if (after_cr && at < buffer_end && buffer[at] == '\n') ++at;
+    avail = buffer_end > at ? buffer_end - at : 0;
+    return buffer + at;
+}
+
 void reset_reader() {
     eof = 0;
     input_length = 0;

@@ -35,6 +35,12 @@ struct LinePeek {
 bool peek_line(LinePeek& peek); // false: not whole in the buffer (or no line left)
 void pass_line(const LinePeek& peek);
 void reset_reader();
+// How far the reader has come through a source in memory: the bytes passed
+// and the bytes there are (both 0 for a source read from a descriptor).
+void reader_progress(std::size_t& passed, std::size_t& size);
+// The bytes the reader holds from the start of the next line on, without
+// reading any (`avail` of them, maybe none): a look ahead that only guides.
+const char* reader_ahead(std::size_t& avail);
 
 // Whether bytes of a source may hold a line that reads as a control line
 // ("tron", "label", "debug", "echo", "exit"): one that begins at the start of

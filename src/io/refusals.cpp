@@ -57,7 +57,7 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: cannot write cassette file %s: %s\n",
     "volpex: %s left unchanged: %s\n",
     "volpex: cannot write standard output: %s\n",
-    "volpex: usage: volpex --import NUMBERED [-q] -oSOURCE\n",
+    "volpex: usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n",
 };
 static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::size_t>(Refusal::COUNT));
 

@@ -107,6 +107,12 @@ bool process_gone(int pid);
 // populated when it is made; Windows: malloc): nullptr when there is none.
 void* take_memory(std::size_t size);
 void give_back_memory(void* p, std::size_t size);
+// Zeroed memory for a large table that is read at random (POSIX: an
+// anonymous map, in large pages where the system has them, so that a read
+// of it does not first miss the address cache; Windows: calloc): nullptr
+// when there is none. Given back with the size it was taken with.
+void* take_table_memory(std::size_t size);
+void give_back_table_memory(void* p, std::size_t size);
 // Clears O_NONBLOCK, which an open may need (a FIFO without a reader) but
 // the writes must not have; 0 or -1.
 int set_blocking(int fd);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -66,6 +67,30 @@ void* sys::take_memory(std::size_t size) {
 }
 
 void sys::give_back_memory(void* p, std::size_t size) {
+    if (p != nullptr) ::munmap(p, size);
+}
+
+// Large pages of 2 MB: a table of that size or more is placed on their
+// bounds (the map is taken larger and its ends given back) and asked for them.
+void* sys::take_table_memory(std::size_t size) {
+    constexpr std::size_t LARGE = std::size_t{2} << 20;
+    if (size < LARGE) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    void* p = ::mmap(nullptr, size + LARGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    char* const at = static_cast<char*>(p);
+    const std::size_t head = (LARGE - reinterpret_cast<std::uintptr_t>(at) % LARGE) % LARGE;
+    if (head != 0) ::munmap(at, head);
+    if (LARGE - head != 0) ::munmap(at + head + size, LARGE - head);
+#ifdef MADV_HUGEPAGE
+    ::madvise(at + head, size, MADV_HUGEPAGE);
+#endif
+    return at + head;
+}
+
+void sys::give_back_table_memory(void* p, std::size_t size) {
     if (p != nullptr) ::munmap(p, size);
 }
 

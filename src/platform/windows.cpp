@@ -334,6 +334,8 @@ int folder_names(int dir, std::vector<std::string>& names) {
 
 void* take_memory(std::size_t size) { return std::malloc(size); }
 void give_back_memory(void* p, std::size_t) { std::free(p); }
+void* take_table_memory(std::size_t size) { return std::calloc(size, 1); }
+void give_back_table_memory(void* p, std::size_t) { std::free(p); }
 
 bool process_gone(int pid) {
     if (pid <= 0) return false;

@@ -1,8 +1,18 @@
 #include "tables/name_index.hpp"
 
+#include <new>
+
+#include "platform/platform.hpp"
+
 namespace vpx {
 
 NameIndex::Slot NameIndex::no_slot_[1];
+
+void NameIndex::Room::give_back() {
+    sys::give_back_table_memory(at, bytes);
+    at = nullptr;
+    bytes = 0;
+}
 
 std::uint64_t NameIndex::middle_mix(const char* p, int n) {
     std::uint64_t h = 0;
@@ -22,7 +32,7 @@ std::uint64_t NameIndex::middle_mix(const char* p, int n) {
 }
 
 void NameIndex::clear() {
-    slots_.reset();
+    slots_.give_back();
     data_.reset();
     slot_ = no_slot_;
     mask_ = 0;
@@ -48,16 +58,21 @@ int NameIndex::place(const Key& k) {
     }
 }
 
-// Twice the slots, every text placed anew with its rows.
-void NameIndex::grow() {
+// 2 to the `bits` slots, every text placed anew with its rows.
+void NameIndex::grow(int bits) {
     const int old_slots = slot_ == no_slot_ ? 0 : slots();
-    std::unique_ptr<Slot[]> old_slot = std::move(slots_);
+    Room old_room;
+    old_room.swap(slots_);
+    const Slot* const old_slot = old_room.at;
     std::unique_ptr<const char*[]> old_data = std::move(data_);
-    bits_ = old_slots == 0 ? FIRST_BITS : bits_ + 1;
+    bits_ = bits;
     const std::size_t n = std::size_t{1} << bits_;
-    slots_ = std::make_unique<Slot[]>(n);
+    void* const taken = sys::take_table_memory(n * sizeof(Slot));
+    if (taken == nullptr) throw std::bad_alloc();
+    slots_.at = static_cast<Slot*>(taken); // zero: free slots
+    slots_.bytes = n * sizeof(Slot);
     data_ = std::make_unique<const char*[]>(n);
-    slot_ = slots_.get();
+    slot_ = slots_.at;
     mask_ = static_cast<std::uint32_t>(n - 1);
     used_ = 0;
     for (int at = 0; at < old_slots; ++at) {
@@ -72,7 +87,7 @@ void NameIndex::grow() {
 }
 
 void NameIndex::add(Table table, Text cell, int row) {
-    if (2 * (used_ + 1) > slots()) grow();
+    if (2 * (used_ + 1) > slots()) grow(slot_ == no_slot_ ? FIRST_BITS : bits_ + 1);
     const int at = place(key(cell));
     if (table == Table::KEYWORDS) {
         std::uint8_t& r = slot_[at].keyword;
@@ -82,6 +97,14 @@ void NameIndex::add(Table table, Text cell, int row) {
     Slot& s = slot_[at];
     std::uint32_t& to = table == Table::LABELS ? s.label : s.variable;
     if (to == 0) to = static_cast<std::uint32_t>(row);
+}
+
+void NameIndex::expect(int more) {
+    const long long wanted = 2 * (static_cast<long long>(used_) + more);
+    if (wanted <= slots() || wanted > (1ll << 30)) return;
+    int bits = slot_ == no_slot_ ? FIRST_BITS : bits_;
+    while ((1ll << bits) < wanted) ++bits;
+    grow(bits);
 }
 
 void NameIndex::remove(Table table, Text cell, int row) {

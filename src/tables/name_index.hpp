@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/strval.hpp"
 
@@ -61,6 +62,9 @@ public:
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell's text must stay where it is (a table cell).
     void add(Table table, Text cell, int row);
+    // Room for `more` texts beyond those held without growing again: a
+    // table that will take many rows grows once to its size.
+    void expect(int more);
     // Forget row of the table for the cell's text, when it is the row remembered.
     void remove(Table table, Text cell, int row);
     // The slot holding the text, or -1 when no table holds it.
@@ -76,6 +80,9 @@ public:
             }
         }
     }
+    // The slot a find of the key looks at first, fetched into the cache
+    // ahead of the find.
+    void prefetch(const Key& k) const { __builtin_prefetch(&slot_[first_slot(k) & mask_]); }
     // The row of the table that a slot found holds; 0: not in that table.
     int row(int at, Table table) const {
         const Slot& s = slot_[at];
@@ -114,7 +121,7 @@ private:
     bool same_middle(std::uint32_t at, const Key& k) const {
         return std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 16)) == 0;
     }
-    void grow();
+    void grow(int bits);
     int place(const Key& k); // the slot of the key's text, taken when it is new
 
     static Slot no_slot_[1]; // the index before its first text: one free slot
@@ -122,7 +129,22 @@ private:
     std::uint32_t mask_ = 0;
     int bits_ = 0;
     int used_ = 0;
-    std::unique_ptr<Slot[]> slots_;
+    // The slots' room, zero when taken (platform's table memory: large
+    // pages for a large index, whose reads fall anywhere in it).
+    struct Room {
+        Slot* at = nullptr;
+        std::size_t bytes = 0;
+        Room() = default;
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        ~Room() { give_back(); }
+        void give_back();
+        void swap(Room& other) {
+            std::swap(at, other.at);
+            std::swap(bytes, other.bytes);
+        }
+    };
+    Room slots_;
     std::unique_ptr<const char*[]> data_; // where each slot's text stands
 };
 

@@ -1,7 +1,10 @@
 // Symbol tables: reserved words, line labels, variables and constants.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -112,6 +115,7 @@ public:
         while (rows_.size() < static_cast<std::size_t>(row)) rows_.emplace_back();
     }
     int size() const { return static_cast<int>(rows_.size()); }
+    void reserve(int rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
     // The text of a row's column; empty for a row not there (a scan looks at
     // its first row also in an empty table).
     std::string_view text(int row, int column) const {
@@ -120,6 +124,40 @@ public:
 
 private:
     std::vector<Row> rows_;
+};
+
+// The line numbers' texts of the label table's rows, eight bytes a row side
+// by side, so that a use of a label in pass 2 reads them from a small array
+// instead of its row and then its cell (two reads far apart in a long
+// source). A text of one to eight characters, none of them a zero byte,
+// is its bytes with zeros after them; 0 stands for "see the cell". Two rows
+// more than the table holds are there, zero, so that sixteen bytes may be
+// read after any text.
+class LabelNumbers {
+public:
+    void set(int row, Text text) {
+        const std::size_t at = static_cast<std::size_t>(row);
+        if (words_.size() < at + 3) words_.resize(at + 3);
+        std::uint64_t w = 0;
+        if (text.len >= 1 && text.len <= 8) {
+            std::memcpy(&w, text.buf, static_cast<std::size_t>(text.len));
+            // A zero byte inside would shorten the text read back.
+            for (int i = 0; i < text.len; ++i)
+                if (text.buf[i] == '\0') w = 0;
+        }
+        words_[at] = w;
+    }
+    // The text of a row set, or an empty one with a null buffer when its
+    // cell tells it.
+    Text get(int row) const {
+        const std::uint64_t& w = words_[static_cast<std::size_t>(row)];
+        if (w == 0) [[unlikely]] return {nullptr, 0};
+        return {reinterpret_cast<const char*>(&w), (static_cast<int>(std::bit_width(w)) + 7) / 8};
+    }
+    void reserve(int rows) { words_.reserve(static_cast<std::size_t>(rows) + 3); }
+
+private:
+    std::vector<std::uint64_t> words_;
 };
 
 // The tables (the naming rule is in core/run.hpp); rows are 1-based.
@@ -143,6 +181,7 @@ struct Tables {
     int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
     int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
     StrVal LN__S;
+    LabelNumbers label_numbers; // the NUMBER column again, for the uses of the labels
     // variables and constants: rows 1 to VARIABLE_NAMES_COUNT
     Rows<TableRow> VARIABLE_NAMES_S;
     int VARIABLE_NAMES_MAX_COUNT = 0, VARIABLE_NAMES_START = 0, VARIABLE_NAMES_COUNT = 0,
@@ -181,6 +220,13 @@ void PREPARE_LINE_NUMBER();
 void line_number_text(); // its work, on both paths
 void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
+
+// The line number's text of a row of the label table.
+inline Text label_number(int row) {
+    const Text t = tables.label_numbers.get(row);
+    if (t.buf != nullptr) [[likely]] return t;
+    return tables.LINE_LABELS_S[row].cell(tables.LINE_LABELS_NUMBER);
+}
 
 // The replacement text (column 2) of a row.
 inline Cell& replacement(int row) { return tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_2CH); }

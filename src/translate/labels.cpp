@@ -1,8 +1,12 @@
 // A label in column one: LINE_LABEL enters it in the label table in pass 1
 // and skips it in pass 2.
+#include <algorithm>
+#include <cstddef>
+
 #include "core/messages.hpp"
 #include "core/points.hpp"
 #include "core/run.hpp"
+#include "io/reader.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -12,6 +16,43 @@
 #include "translate/translate.hpp"
 
 namespace vpx {
+
+namespace {
+// The label table's rows at which a source's count of labels is foreseen:
+// after the first of them, by how much of the source they came from, so
+// that a label on every line of a long source does not grow the table and
+// the index a step at a time.
+constexpr int FORESEEN_AT = 2048;
+
+[[gnu::noinline, gnu::cold]] void foresee_labels() {
+    std::size_t passed = 0, size = 0;
+    reader_progress(passed, size);
+    if (passed == 0 || size <= passed) return;
+    // Each label line takes at least two bytes (a letter and a line end).
+    const double more = static_cast<double>(FORESEEN_AT) * static_cast<double>(size - passed) / static_cast<double>(passed);
+    const double most = static_cast<double>(size - passed) / 2;
+    const int rows = static_cast<int>(std::min({more, most, 4.0e8}));
+    tables.LINE_LABELS_S.reserve(FORESEEN_AT + rows);
+    tables.label_numbers.reserve(FORESEEN_AT + rows);
+    name_index.expect(rows);
+}
+
+// The index's slot for the label the next line may begin with, fetched while
+// this line ends, so that its lookup does not wait for the memory: a long
+// source with a label on every line has an index much larger than the cache.
+// Only a guess (a name of capitals, digits and underscores).
+void prefetch_next_label() {
+    std::size_t avail = 0;
+    const char* p = reader_ahead(avail);
+    constexpr std::size_t MOST = 32;
+    if (avail < MOST + 1) return; // near the end of what is read: no look
+    std::size_t n = 0;
+    while (n < MOST && (is_upper(code_of(p[n])) || is_digit(code_of(p[n])) || p[n] == '_')) ++n;
+    if (n == 0 || n == MOST) return;
+    // The name is followed by sixteen readable bytes where it lies (avail), as a key reads them.
+    name_index.prefetch(NameIndex::key(Text{p, static_cast<int>(n)}));
+}
+} // namespace
 
 Point LINE_LABEL() {
     ST(308);
@@ -45,6 +86,7 @@ Point LINE_LABEL_GOOD() {
     ST(321);
     ST(322);
     ++tables.LINE_LABEL_COUNT;
+    if (tables.LINE_LABEL_COUNT == FORESEEN_AT) [[unlikely]] foresee_labels();
     ST(323);
     // No bound: a label on every line of the source has its row.
     tables.LINE_LABELS_S.reach(tables.LINE_LABEL_COUNT);
@@ -57,6 +99,8 @@ Point LINE_LABEL_GOOD() {
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
     let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
+    tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
+    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_next_label();
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;

@@ -348,9 +348,9 @@ Point parse_fast() {
             }
             if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
-                append(423, tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER));
-                label_written({out.buf, static_cast<std::size_t>(n)},
-                              tables.LINE_LABELS_S[tables.LINE_LABEL_COUNTER].cell(tables.LINE_LABELS_NUMBER).len);
+                const Text line_text = label_number(tables.LINE_LABEL_COUNTER);
+                append(423, line_text);
+                label_written({out.buf, static_cast<std::size_t>(n)}, line_text.len);
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }

@@ -5,6 +5,8 @@
 // string (pass 2), a label that is a keyword or a line number (pass 1). None
 // of them changes the translation. They look back on the output line, which
 // holds keywords in upper case, two-letter names, numbers and quoted strings.
+#include <array>
+
 #include "core/messages.hpp"
 #include "core/run.hpp"
 #include "scan/scan.hpp"
@@ -85,10 +87,20 @@ bool statement_ends_after(int pos) {
 }
 
 // The position (1-based) past the name that begins at pos in the source.
+// The characters of a name's body: letters, digits, "_" and "~", one test
+// of a table for each.
+constexpr auto NAME_BODY = [] {
+    std::array<bool, 256> in{};
+    for (int c = 0; c < 256; ++c) {
+        in[static_cast<std::size_t>(c)] = is_upper(c) || is_lower(c) || is_digit(c) || c == '_' || c == '~';
+    }
+    return in;
+}();
+
 int past_name(int pos) {
     const std::string_view text = line.IN_LINE_S.view();
     std::size_t i = static_cast<std::size_t>(pos - 1);
-    while (i < text.size() && (is_word_char(text[i]) || text[i] == '~') && text[i] != '$' && text[i] != '.') ++i;
+    while (i < text.size() && NAME_BODY[static_cast<unsigned char>(text[i])]) ++i;
     if (i < text.size() && text[i] == '$') ++i;
     return static_cast<int>(i) + 1;
 }
