@@ -47,7 +47,8 @@ package: build
 # linked statically, and its tests under Wine (wine, wine64): every golden case
 # against volpex.exe through the native runner (the cases tests/windows/skip.txt
 # names are skipped with their reasons), the cross-compiled unit tests, the
-# disk images against imgtool, and the release files.
+# disk images against imgtool, the cassette files against castool, and the
+# release files.
 WINDOWS_BUILD ?= build-windows
 WINE ?= wine
 export WINEDEBUG ?= -all
@@ -66,6 +67,7 @@ test-windows: build windows
 	  ctest --test-dir $(BUILD) -R '^golden\.' --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	VOLPEX_EMULATOR=$(WINE) bash tests/disk/disk_images.sh $(WINDOWS_BUILD)/volpex.exe .
+	VOLPEX_EMULATOR=$(WINE) python3 tests/cassette/cassette_check.py $(WINDOWS_BUILD)/volpex.exe .
 	$(MAKE) release
 	bash tests/windows/release_check.sh $(BUILD)
 	-wineserver -k

@@ -1,8 +1,9 @@
 // libFuzzer target: one whole translation in-process per input. The first
-// byte chooses the switches (-l, -q, -x, -d, -s, -e); the rest is the source, whose
+// byte chooses the switches (-l, -q, -x, -d, -s, -e, -c); the rest is the source, whose
 // control lines may switch tracing on. With -d the run finds an existing
 // disk image whose allocation table and directory are the source's first
-// bytes, so that damaged images are tried too. Each input is translated twice,
+// bytes, so that damaged images are tried too; with -c it writes a .cas
+// file. Each input is translated twice,
 // by the path the run chooses (the fast one for a source without control
 // lines) and by the literal statement-by-statement path, and everything the
 // two runs leave must be the same.
@@ -57,7 +58,7 @@ std::string read_file(const char* path) {
 
 struct Outcome {
     int status;
-    std::string console, output, trace, image;
+    std::string console, output, trace, image, tape;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -83,6 +84,8 @@ Outcome translate(const std::vector<const char*>& argv, bool literal) {
     o.output = read_file("out.bas");
     o.trace = read_file("bug.bas");
     o.image = read_file("img.dsk");
+    o.tape = read_file("tape.cas");
+    ::unlink("tape.cas");
     ::unlink("out.bas");
     ::unlink("bug.bas");
     ::unlink("img.dsk");
@@ -114,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back("-oout.bas");
     const bool disk = (switches & 8) != 0;
     if (disk) argv.push_back("-dimg.dsk");
+    if (switches & 64) argv.push_back("-ctape.cas");
     argv.push_back(nullptr);
 
     if (disk) write_image(source, source_size);
@@ -122,10 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome literal = translate(argv, true);
     if (straight.status < 0 || straight.status > 2) std::abort();
     if (!(straight == literal)) {
-        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d image %d\n",
+        std::fprintf(stderr, "the two paths differ: status %d/%d console %d output %d trace %d image %d tape %d\n",
                      straight.status, literal.status, straight.console == literal.console,
                      straight.output == literal.output, straight.trace == literal.trace,
-                     straight.image == literal.image);
+                     straight.image == literal.image, straight.tape == literal.tape);
         std::abort();
     }
     return 0;

@@ -18,6 +18,11 @@ done
 for f in "$top"/examples/*.bas; do
   { printf '\010'; head -c 65536 "$f"; } > "$corpus/seed-disk-$(basename "$f")"
 done
+# And with -c (switch byte 64), with -d too (72).
+for f in "$top"/examples/*.bas; do
+  { printf '\100'; head -c 65536 "$f"; } > "$corpus/seed-tape-$(basename "$f")"
+  { printf '\110'; head -c 65536 "$f"; } > "$corpus/seed-disk-tape-$(basename "$f")"
+done
 python3 - "$corpus/seed-disk-sound" "$top/examples/demo.bas" <<'PY'
 import sys
 fat = bytearray(b"\xff" * 256)

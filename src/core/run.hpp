@@ -52,6 +52,8 @@ struct Options {
     bool output_named = false;   // an argument beginning with "-o" was given
     std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
     bool disk_named = false;     // an argument beginning with "-d" was given
+    std::string tape_file_name;  // the cassette file of "-cTAPE"
+    bool tape_named = false;     // an argument beginning with "-c" was given
     bool strict = false;         // "-s": a warning fails the run as an error does
     bool editor = false;         // "-e": the messages about source lines in the editors' form
     const char* unknown_switch = nullptr; // the first argument after the source that is no switch

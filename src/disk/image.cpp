@@ -37,7 +37,6 @@ bool image_existed = false;
 FileStat image_stat {};
 std::vector<unsigned char> image; // as read at start, or an empty disk
 char disk_name[DISK_NAME];
-std::string program;         // the output file as written, CR LF line ends
 
 const char* image_path() { return options.disk_image_name.c_str(); }
 
@@ -212,8 +211,8 @@ bool disk_prepare() {
     }
     // The new image is made in the image's folder.
     if (sys::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
-    file_o().copy_to(&program, 2 * DISK_SIZE);
-    if (image_existed) guard_image(&image_stat);
+    keep_program(2 * DISK_SIZE);
+    guard_file(Guarded::IMAGE, image_existed, image_stat, image_dir, image_name);
     prepared = true;
     return true;
 }
@@ -239,8 +238,6 @@ int put_program(int status, bool completed) {
         return status;
     }
     prepared = false;
-    const bool whole = file_o().copied() == program.size(); // nothing past the copy's limit
-    file_o().copy_to(nullptr, 0);
     const char* path = image_path();
     const char* unchanged = !completed                 ? "the run was cut short"
                             : status == STATUS_FAILED && run.ERRORS == 0 ? "the translation has warnings, and -s is given"
@@ -248,16 +245,14 @@ int put_program(int status, bool completed) {
                             : status != STATUS_OK     ? "the output file was not written"
                                                       : nullptr;
     if (unchanged != nullptr) {
-        refuse(Refusal::IMAGE_LEFT_UNCHANGED, path, unchanged);
+        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
         close_dir();
         return status;
     }
 
     // On the disk a line ends in CR alone.
     std::string data;
-    data.reserve(program.size());
-    for (std::size_t i = 0; i < program.size(); ++i)
-        if (!(program[i] == '\n' && i > 0 && program[i - 1] == '\r')) data += program[i];
+    const bool whole = kept_program(2 * DISK_SIZE, data); // nothing past the copy's limit
     const std::string file = disk_name_text(disk_name);
 
     int why = 0;
@@ -307,8 +302,6 @@ void reset_disk() {
     image_existed = false;
     image_stat = {};
     image.clear();
-    program.clear();
-    file_o().copy_to(nullptr, 0);
 }
 
 } // namespace vpx

@@ -21,8 +21,9 @@ int run_volpex(int argc, const char* const* argv, int console_fd = 1);
 // a file is created or emptied); false after a refusal, already reported.
 bool open_files();
 // Every file finished: the output put in place unless the run stopped on a
-// file problem, then the disk image (only a whole run without errors, whose
-// output is in place, goes onto it), the trace and standard output; returns
+// file problem, then the disk image and the cassette file (only a whole run
+// without errors, whose output is in place, goes onto them), the trace and
+// standard output; returns
 // the run's exit status. `completed`: the run went to its normal end (no
 // fatal stop, no "exit").
 int close_all_files(int status, bool completed);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "cassette/cassette.hpp"
 #include "disk/image.hpp"
 #include "driver/driver.hpp"
 #include "import/import.hpp"
@@ -45,19 +46,24 @@ bool open_files() {
         return refuse(Refusal::USAGE);
     }
     if (!source_is_not_trace()) return false;
-    if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare())) {
+    if (!prepare_output(options.fileoutname) || (options.disk_named && !disk_prepare()) ||
+        (options.tape_named && !cassette_prepare())) {
         abandon_output();
+        disk_abandon(); // one line for one refusal
         return false;
     }
     reader_on_failure(source_read_failed);
     if (start_reading_and_writing()) return true;
     disk_abandon(); // one line for one refusal
+    cassette_abandon();
     return false;
 }
 
 int close_all_files(int status, bool completed) {
-    status = finish_output(status);
-    status = disk_finish(status, completed);
+    // The disk image and the cassette file each go by the output's outcome.
+    const int written = finish_output(status);
+    status = disk_finish(written, completed);
+    if (cassette_finish(written, completed) == STATUS_USAGE) status = STATUS_USAGE;
     return finish_trace_and_console(status);
 }
 
@@ -78,6 +84,7 @@ void reset_all() {
     reset_trace();
     reset_xref();
     reset_disk();
+    reset_cassette();
 }
 
 int run_volpex(int argc, const char* const* argv, int console_fd) {
@@ -111,7 +118,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
     } catch (const RunStop& stop) {
         status = stop.status;
     } catch (const std::bad_alloc&) {
-        // Nothing is put in place: the output and the image stay as they were.
+        // Nothing is put in place: the output, the image and the tape stay as they were.
         refuse(Refusal::OUT_OF_MEMORY);
         status = STATUS_USAGE;
     }

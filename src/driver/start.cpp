@@ -34,6 +34,9 @@ void parse(int argc, const char* const* argv) {
         } else if (a[0] == '-' && a[1] == 'd') {
             options.disk_image_name = a + 2;
             options.disk_named = true;
+        } else if (a[0] == '-' && a[1] == 'c') {
+            options.tape_file_name = a + 2;
+            options.tape_named = true;
         } else if (options.unknown_switch == nullptr) {
             options.unknown_switch = a;
         }
@@ -44,15 +47,16 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
     "  -q         quiet: no title, pass lines or summary (messages still show)\n"
-    "  -s         strict: a run with warnings ends with status 1 and leaves the disk image unchanged\n"
+    "  -s         strict: a run with warnings ends with status 1 and leaves the disk image and tape unchanged\n"
     "  -e         messages about source lines as SOURCE:LINE: error|warning: TEXT, for editors\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
+    "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
     "  --help     this text; --version: the version\n"
     "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
     "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";

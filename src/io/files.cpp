@@ -6,6 +6,7 @@
 // process made ready, the identities the files share, and the reset.
 #include "io/files.hpp"
 
+#include "io/replace.hpp"
 #include "io/run_files.hpp"
 #include "platform/platform.hpp"
 
@@ -14,6 +15,24 @@ namespace vpx {
 RunFiles& run_files() {
     static RunFiles files;
     return files;
+}
+
+void guard_file(Guarded which, bool existed, const FileStat& file, int folder, const std::string& name) {
+    RunFiles::Guard& g = run_files().guarded[static_cast<int>(which)];
+    g.set = sys::fstat(folder, &g.folder) == 0 || existed;
+    g.existed = existed;
+    g.file = file;
+    g.name = name;
+}
+
+bool is_guarded_file(Guarded which, const FileStat& st) {
+    const RunFiles::Guard& g = run_files().guarded[static_cast<int>(which)];
+    return g.set && g.existed && same_file(st, g.file);
+}
+
+bool is_new_guarded_at(Guarded which, const FileStat& folder, const std::string& name) {
+    const RunFiles::Guard& g = run_files().guarded[static_cast<int>(which)];
+    return g.set && !g.existed && same_name(name, g.name) && same_file(folder, g.folder);
 }
 
 void prepare_process() { prepare_standard_files(); }

@@ -34,8 +34,22 @@ bool source_is_not_trace();
 bool prepare_output(const std::string& path);
 void abandon_output();
 bool start_reading_and_writing();
-// The disk image of the run, which the trace file must not be (nullptr: none).
-void guard_image(const FileStat* image);
+// The disk image and the cassette file of the run, as their checks found
+// them at start: an old file by itself, a new one by its folder and its name
+// there. No other file of the run may be either: the trace file is checked
+// against both, the cassette file against the image.
+enum class Guarded { IMAGE, TAPE };
+void guard_file(Guarded which, bool existed, const FileStat& file, int folder, const std::string& name);
+bool is_guarded_file(Guarded which, const FileStat& st);
+bool is_new_guarded_at(Guarded which, const FileStat& folder, const std::string& name);
+
+// The program as the output file holds it, kept for the disk image and the
+// cassette file. keep_program, before anything is written: its first
+// `limit` bytes are kept (the largest limit asked for wins). kept_program:
+// what was kept, with every CR LF made a CR as the CoCo ends the lines of an
+// ASCII file; false when the program passed `limit` bytes.
+void keep_program(std::size_t limit);
+bool kept_program(std::size_t limit, std::string& text);
 
 // Standard descriptors closed at start are opened on /dev/null, so that no
 // file of the run is opened on one of them; a closed pipe is an error, not a

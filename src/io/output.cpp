@@ -8,6 +8,7 @@
 // over it only at the end of a run that writes an output.
 // Its folder and name are looked up once, at start: what is replaced or
 // checked later is reached through the descriptors taken then.
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -35,6 +36,8 @@ int output_fd = -1;           // what is written: the new file, or the output it
 std::string in_place_text;    // IN_PLACE: the translation, written at the end
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
 int old_output_fd = -1;       // the old output, open while the new file is made
+std::string kept;             // the program's first kept_limit bytes (keep_program)
+std::size_t kept_limit = 0;
 
 // Whether the output's name still stands for what was checked at start: the
 // old output, or nothing. 0 or EEXIST (or the reason the look failed).
@@ -247,7 +250,25 @@ int finish_output(int status) {
     return status;
 }
 
+void keep_program(std::size_t limit) {
+    if (limit <= kept_limit) return;
+    kept_limit = limit;
+    file_o().copy_to(&kept, limit);
+}
+
+bool kept_program(std::size_t limit, std::string& text) {
+    text.clear();
+    if (file_o().copied() > std::min(limit, kept_limit)) return false;
+    text.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (!(kept[i] == '\n' && i > 0 && kept[i - 1] == '\r')) text += kept[i];
+    return true;
+}
+
 void reset_output() {
+    file_o().copy_to(nullptr, 0);
+    kept.clear();
+    kept_limit = 0;
     close_fd(output_fd);
     close_fd(old_output_fd);
     close_fd(output_dir);

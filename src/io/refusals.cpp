@@ -12,7 +12,7 @@ namespace vpx {
 
 namespace {
 constexpr const char* REFUSAL_TEXT[] = {
-    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE]\n",
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n",
     "volpex: unknown switch %s\n",
     "volpex: cannot open source file %s: %s\n",
     "volpex: source file %s is not a text file\n",
@@ -34,6 +34,14 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: disk image %s is the source file %s\n",
     "volpex: disk image %s is the output file %s\n",
     "volpex: disk image %s is the trace file %s\n",
+    "volpex: the cassette file path after -c is empty\n",
+    "volpex: cassette file %s must end in .cas or .wav\n",
+    "volpex: output name %s does not fit a CoCo cassette: %s\n",
+    "volpex: cannot use cassette file %s: %s\n",
+    "volpex: cassette file %s is the source file %s\n",
+    "volpex: cassette file %s is the output file %s\n",
+    "volpex: cassette file %s is the trace file %s\n",
+    "volpex: cassette file %s is the disk image %s\n",
     "volpex: out of memory\n",
     "volpex: source file %s holds more than %s, the most read from a pipe or a device\n",
     "volpex: cannot read source file %s: %s\n",
@@ -44,6 +52,9 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: disk image %s has no free directory entry for %s\n",
     "volpex: disk image %s changed during the run\n",
     "volpex: cannot write disk image %s: %s\n",
+    "volpex: cassette file %s has no room for %s\n",
+    "volpex: cassette file %s changed during the run\n",
+    "volpex: cannot write cassette file %s: %s\n",
     "volpex: %s left unchanged: %s\n",
     "volpex: cannot write standard output: %s\n",
     "volpex: usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n",

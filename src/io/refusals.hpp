@@ -3,17 +3,21 @@
 
 namespace vpx {
 
-// Those up to SOURCE_IS_TRACE, and those of the disk image up to
-// IMAGE_IS_TRACE, stop a run before anything is created or emptied; the
-// others are found during the run or when the files are closed. Their texts
+// Those up to SOURCE_IS_TRACE, those of the disk image up to IMAGE_IS_TRACE
+// and those of the cassette file up to TAPE_IS_IMAGE stop a run before
+// anything is created or emptied; the others are found during the run or
+// when the files are closed. Their texts
 // are in refusals.cpp.
 enum class Refusal {
     USAGE, UNKNOWN_SWITCH, CANNOT_OPEN_SOURCE, NOT_A_TEXT_FILE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT,
     OUTPUT_IS_SOURCE, OUTPUT_IS_TRACE, OUTPUT_IS_STDOUT, OUTPUT_IS_STDERR, SOURCE_IS_TRACE, SOURCE_OVER_LIMIT,
     EMPTY_IMAGE, NAME_DOES_NOT_FIT, CANNOT_USE_IMAGE, IMAGE_IN_USE, NOT_AN_IMAGE, IMAGE_DAMAGED, IMAGE_IS_SOURCE,
     IMAGE_IS_OUTPUT, IMAGE_IS_TRACE,
+    EMPTY_TAPE, TAPE_ENDING, NAME_DOES_NOT_FIT_TAPE, CANNOT_USE_TAPE, TAPE_IS_SOURCE, TAPE_IS_OUTPUT,
+    TAPE_IS_TRACE, TAPE_IS_IMAGE,
     OUT_OF_MEMORY, SOURCE_TOO_LARGE, CANNOT_READ_SOURCE, SOURCE_CHANGED, CANNOT_WRITE_OUTPUT, CANNOT_WRITE_TRACE,
-    IMAGE_FULL, IMAGE_DIRECTORY_FULL, IMAGE_CHANGED, CANNOT_WRITE_IMAGE, IMAGE_LEFT_UNCHANGED,
+    IMAGE_FULL, IMAGE_DIRECTORY_FULL, IMAGE_CHANGED, CANNOT_WRITE_IMAGE, TAPE_TOO_LONG, TAPE_CHANGED,
+    CANNOT_WRITE_TAPE, LEFT_UNCHANGED,
     CANNOT_WRITE_STDOUT, IMPORT_USAGE,
     COUNT
 };

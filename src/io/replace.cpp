@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/read_write.hpp"
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -171,6 +172,23 @@ void remove_stale_files(int dir, const std::string& name) {
         if (sys::fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             (void)sys::unlinkat(dir, file.c_str(), 0);
     }
+}
+
+int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
+                       std::size_t size) {
+    int fd = -1;
+    std::string temp; // the new file's own name, when it has one
+    int why = make_new_file(dir, name, existed ? (old.st_mode & 07777) : 0666, fd, temp);
+    if (why != 0) return why;
+    why = write_all(fd, data, size);
+    if (why == 0 && existed) keep_mode_and_owner(fd, old);
+    if (why == 0 && sys::fsync(fd) != 0) why = errno;
+    if (why == 0 && name_as_checked(dir, name, existed, old, true) != 0) why = EEXIST;
+    if (why == 0) why = put_new_file(dir, fd, temp, name, existed);
+    if (why == 0) why = sys::sync_folder(dir);
+    if (sys::close(fd) != 0 && why == 0) why = errno;
+    if (!temp.empty()) sys::unlinkat(dir, temp.c_str(), 0);
+    return why;
 }
 
 } // namespace vpx

@@ -1,7 +1,9 @@
-// The replacement of a file in one step, for the output and the disk image,
-// and the checks that a file or a name is still what it was at start.
+// The replacement of a file in one step, for the output, the disk image and
+// the cassette file, and the checks that a file or a name is still what it
+// was at start.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include "platform/platform.hpp"
 
@@ -44,5 +46,15 @@ int sync_and_put_new_file(int dir, int fd, std::string& temp, const std::string&
 // of this program's own pattern for `name` (".NAME.volpex-PID-N") in the
 // folder `dir`, whose process PID is gone.
 void remove_stale_files(int dir, const std::string& name);
+
+// A whole file of `size` bytes put under `name` in the folder `dir` in one
+// step, for the cassette file: written to a new file beside it, synced, and
+// put in place (the folder synced after) only while the name still stands
+// for what was checked at start (`old` when it `existed`, unchanged since,
+// and then with its mode and owner; else nothing). Where the system has
+// unnamed files, the new file has no name until it is whole and synced, so a
+// run killed before that leaves nothing behind. 0 or the reason.
+int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
+                       std::size_t size);
 
 } // namespace vpx

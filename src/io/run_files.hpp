@@ -3,6 +3,8 @@
 // other, and the steps one of them takes for another.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.hpp"
 
 namespace vpx {
@@ -14,6 +16,13 @@ struct RunFiles {
     FileStat source {};           // taken when the source was opened
     bool output_existed = false;  // an old output stood at the output's name
     FileStat output {};           // that old output (when it existed)
+    struct Guard {                // the disk image and the cassette file (guard_file)
+        bool set = false;
+        bool existed = false;
+        FileStat file {};         // an old file
+        FileStat folder {};       // the folder of a new one
+        std::string name;         // and its name there
+    } guarded[2];
 };
 RunFiles& run_files();
 

@@ -18,7 +18,6 @@ namespace {
 
 bool trace_tried = false;
 int trace_fd = -1;
-const FileStat* guarded_image = nullptr; // the disk image, which the trace must not be
 
 } // namespace
 
@@ -46,8 +45,10 @@ const char* open_trace_file() {
         reason = "is the source file";
     } else if (files.output_existed && same_file(st, files.output)) {
         reason = "is the output file";
-    } else if (guarded_image != nullptr && same_file(st, *guarded_image)) {
+    } else if (is_guarded_file(Guarded::IMAGE, st)) {
         reason = "is the disk image";
+    } else if (is_guarded_file(Guarded::TAPE, st)) {
+        reason = "is the cassette file";
     } else if (sys::ftruncate(fd, 0) != 0) {
         why = errno;
     } else {
@@ -59,8 +60,6 @@ const char* open_trace_file() {
     if (fd >= 0) sys::close(fd);
     return reason != nullptr ? reason : error_text(why);
 }
-
-void guard_image(const FileStat* image) { guarded_image = image; }
 
 int finish_trace_and_console(int status) {
     bug().close();
@@ -81,7 +80,6 @@ int finish_trace_and_console(int status) {
 void reset_trace_file() {
     close_fd(trace_fd);
     trace_tried = false;
-    guarded_image = nullptr;
 }
 
 } // namespace vpx

@@ -10,7 +10,8 @@ import pathlib
 import re
 import sys
 
-ORDER = ["platform", "io", "core", "disk", "trace", "tables", "xref", "scan", "translate", "import", "driver"]
+ORDER = ["platform", "io", "core", "disk", "cassette", "trace", "tables", "xref", "scan", "translate", "import",
+         "driver"]
 ENTRY = len(ORDER)  # a file directly in src/
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

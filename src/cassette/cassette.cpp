@@ -1,0 +1,190 @@
+// The cassette file. Nothing of it is read: it is checked at start, and at
+// the end the whole new file is made in memory, written to a new file in
+// its folder and renamed over it, so that it is never left half-written.
+#include "cassette/cassette.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cassette/tape.hpp"
+#include "core/run.hpp"
+#include "io/console.hpp"
+#include "io/files.hpp"
+#include "io/refusals.hpp"
+#include "io/replace.hpp"
+#include "io/stop.hpp"
+#include "platform/platform.hpp"
+
+namespace vpx {
+
+namespace {
+
+bool prepared = false;
+bool sound = false;         // a .wav file, else a .cas file
+int tape_dir = -1;          // the folder of the cassette file
+std::string tape_name;      // its name there
+bool tape_existed = false;
+FileStat tape_stat {};
+char program_name[TAPE_NAME];
+
+const char* tape_path() { return options.tape_file_name.c_str(); }
+
+bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_TAPE, tape_path(), why); }
+
+void close_dir() {
+    if (tape_dir >= 0) sys::close(tape_dir);
+    tape_dir = -1;
+}
+
+bool ends_in(std::string_view path, std::string_view ending) {
+    if (path.size() < ending.size()) return false;
+    const std::string_view end = path.substr(path.size() - ending.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        char c = end[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool cassette_prepare() {
+    const std::string& path_text = options.tape_file_name;
+    const char* path = tape_path();
+    if (path_text.empty()) return refuse(Refusal::EMPTY_TAPE);
+    if (ends_in(path_text, ".wav")) sound = true;
+    else if (!ends_in(path_text, ".cas")) return refuse(Refusal::TAPE_ENDING, path);
+    const std::string host = options.fileoutname.substr(last_component(options.fileoutname));
+    if (!tape_file_name(host, program_name))
+        return refuse(Refusal::NAME_DOES_NOT_FIT_TAPE, host.c_str(),
+                      "1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @");
+
+    if (const int why = resolve_path(path_text, tape_dir, tape_name); why != 0) return cannot_use(error_text(why));
+    FileStat st {};
+    if (sys::fstatat(tape_dir, tape_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        tape_existed = true;
+        if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
+        FileStat trace {};
+        if (is_source_file(st)) return refuse(Refusal::TAPE_IS_SOURCE, path, options.arg_vector[1]);
+        if (is_old_output(st)) return refuse(Refusal::TAPE_IS_OUTPUT, path, options.fileoutname.c_str());
+        if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
+            return refuse(Refusal::TAPE_IS_TRACE, path, TRACE_FILE);
+        if (is_guarded_file(Guarded::IMAGE, st))
+            return refuse(Refusal::TAPE_IS_IMAGE, path, options.disk_image_name.c_str());
+        if (st.st_nlink > 1)
+            return cannot_use("it has more than one hard link, and the others would keep the old tape");
+        // No write bit at all is read-only for every user, the owner too.
+        if ((st.st_mode & 0222) == 0 || sys::faccessat(tape_dir, tape_name.c_str(), W_OK, AT_EACCESS) != 0)
+            return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
+        tape_stat = st;
+    } else if (errno != ENOENT) {
+        return cannot_use(error_text(errno));
+    } else {
+        // A new cassette file must not be made under the name of a new
+        // output, of the trace file or of a new disk image: decided by the
+        // folder and the name.
+        FileStat folder {}, here {};
+        if (sys::fstat(tape_dir, &folder) == 0) {
+            if (is_new_output_at(folder, tape_name))
+                return refuse(Refusal::TAPE_IS_OUTPUT, path, options.fileoutname.c_str());
+            if (same_name(tape_name, TRACE_FILE) && sys::stat(".", &here) == 0 && same_file(folder, here))
+                return refuse(Refusal::TAPE_IS_TRACE, path, TRACE_FILE);
+            if (is_new_guarded_at(Guarded::IMAGE, folder, tape_name))
+                return refuse(Refusal::TAPE_IS_IMAGE, path, options.disk_image_name.c_str());
+        }
+    }
+    // The new file is made in the cassette file's folder.
+    if (sys::faccessat(tape_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
+    keep_program(2 * TAPE_MOST); // a CR LF is one byte on the tape
+    guard_file(Guarded::TAPE, tape_existed, tape_stat, tape_dir, tape_name);
+    prepared = true;
+    return true;
+}
+
+namespace {
+int put_program(int status, bool completed);
+} // namespace
+
+int cassette_finish(int status, bool completed) {
+    try {
+        return put_program(status, completed);
+    } catch (const std::bad_alloc&) { // the cassette file stays as it was
+        refuse(Refusal::OUT_OF_MEMORY);
+        prepared = false;
+        close_dir();
+        return STATUS_USAGE;
+    }
+}
+
+void cassette_abandon() {
+    prepared = false;
+    close_dir();
+}
+
+namespace {
+int put_program(int status, bool completed) {
+    if (!prepared) {
+        close_dir();
+        return status;
+    }
+    prepared = false;
+    const char* path = tape_path();
+    const char* unchanged = !completed                 ? "the run was cut short"
+                            : status == STATUS_FAILED && run.ERRORS == 0 ? "the translation has warnings, and -s is given"
+                            : status == STATUS_FAILED ? "the translation has errors"
+                            : status != STATUS_OK     ? "the output file was not written"
+                                                      : nullptr;
+    if (unchanged != nullptr) {
+        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
+        close_dir();
+        return status;
+    }
+
+    const std::string file = tape_name_text(program_name);
+    std::string data;
+    const bool whole = kept_program(2 * TAPE_MOST, data);
+    int why = 0;
+    if (!whole || data.size() > TAPE_MOST) {
+        const std::string most = std::to_string(TAPE_MOST);
+        const std::string text = file + ": it has " + (whole ? std::to_string(data.size()) : "more than " + most) +
+                                 " bytes, at most " + most + " go on a tape";
+        refuse(Refusal::TAPE_TOO_LONG, path, text.c_str());
+        why = -1;
+    } else if (name_as_checked(tape_dir, tape_name, tape_existed, tape_stat, true) != 0) {
+        refuse(Refusal::TAPE_CHANGED, path);
+        why = -1;
+    } else {
+        const Tape tape = tape_stream(program_name, data);
+        const std::vector<unsigned char> bytes = sound ? tape_wav(tape) : tape.bytes;
+        why = replace_whole_file(tape_dir, tape_name, tape_existed, tape_stat, bytes.data(), bytes.size());
+        if (why != 0) {
+            refuse(Refusal::CANNOT_WRITE_TAPE, path, error_text(why));
+        } else if (options.quiet != 1) {
+            // Its length in tenths of a second, rounded.
+            const long long tenths = (tape_samples(tape) * 10 + TAPE_RATE / 2) / TAPE_RATE;
+            if (!console().at_line_start()) console().put('\n');
+            console().printf("%s put on %s - %d blocks, %lld.%lld seconds\n", file.c_str(), path, tape.blocks,
+                             tenths / 10, tenths % 10);
+        }
+    }
+    if (why == 0) remove_stale_files(tape_dir, tape_name);
+    close_dir();
+    return why == 0 ? status : STATUS_USAGE;
+}
+} // namespace
+
+void reset_cassette() {
+    prepared = false;
+    sound = false;
+    close_dir();
+    tape_name.clear();
+    tape_existed = false;
+    tape_stat = {};
+}
+
+} // namespace vpx

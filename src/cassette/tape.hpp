@@ -1,0 +1,56 @@
+// The cassette format of Color BASIC, as far as volpex needs it: the name of
+// a program on tape, the byte stream that CSAVE writes for an ASCII BASIC
+// program (what a .cas file holds), and that stream as sound (a .wav file).
+// Everything here works in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vpx {
+
+inline constexpr std::size_t TAPE_NAME = 8;         // blank-padded, no extension
+inline constexpr std::size_t TAPE_LEADER = 128;     // bytes of 0x55 before a block
+inline constexpr std::size_t TAPE_BLOCK_DATA = 255; // the most data bytes of a block
+// The longest program volpex puts on a tape: 1,024 data blocks, far more
+// than a CoCo's memory holds, and at most about 50 minutes of sound.
+inline constexpr std::size_t TAPE_MOST = 1024 * TAPE_BLOCK_DATA; // 261,120 bytes
+inline constexpr int TAPE_RATE = 44100;             // sound: samples a second
+
+// The block types.
+inline constexpr unsigned char TAPE_FILENAME = 0x00;
+inline constexpr unsigned char TAPE_DATA = 0x01;
+inline constexpr unsigned char TAPE_END = 0xFF;
+
+// The tape name of a host file name (its last path component): the part
+// before the first dot, upper-cased and blank-padded; false when it is not
+// 1-8 characters of A-Z, 0-9 and _ - ! # % & ( ) @.
+bool tape_file_name(std::string_view host, char (&name)[TAPE_NAME]);
+
+// A tape name as it is written: "GUESS".
+std::string tape_name_text(const char (&name)[TAPE_NAME]);
+
+// The stream of an ASCII BASIC program: a leader and the filename block
+// (name, file type 0x00, ASCII flag 0xFF, gap flag 0xFF, four address bytes
+// 0x00), then for every data block of 255 bytes (the last one shorter; an
+// empty program has none) and for the end-of-file block a gap and a leader
+// before it. A block is 0x55 0x3C, its type, its length, its data, the sum
+// of type, length and data modulo 256, and 0x55.
+struct Tape {
+    std::vector<unsigned char> bytes; // the stream: what a .cas file holds
+    std::vector<std::size_t> gaps;    // the sound's gaps, each before bytes[gaps[i]]
+    int blocks = 0;                   // filename, data and end-of-file blocks
+};
+Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data);
+
+// The sound of a stream: mono 8-bit unsigned PCM at TAPE_RATE, each bit one
+// cycle of a sine (2,400 Hz for 1, 1,200 Hz for 0; least significant bit
+// first), rising from the middle level; half a second of silence at the
+// start, at every gap and at the end. tape_samples is its length in
+// samples, tape_wav the whole .wav file.
+long long tape_samples(const Tape& tape);
+std::vector<unsigned char> tape_wav(const Tape& tape);
+
+} // namespace vpx
