@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/strval.hpp"
+#include "io/stop.hpp"
 
 namespace vpx {
 
@@ -74,5 +75,16 @@ extern LineState line;
 
 // The most lines a source may have; lowered only by tests.
 extern long long max_lines;
+
+// Why a file that a whole run puts the program into (the disk image, the
+// cassette file) is left as it was after this run: the end of
+// "IMAGE left unchanged: ...", or nullptr when it is written.
+inline const char* why_left_unchanged(int status, bool completed) {
+    if (!completed) return "the run was cut short";
+    if (status == STATUS_FAILED && run.ERRORS == 0) return "the translation has warnings, and -s is given";
+    if (status == STATUS_FAILED) return "the translation has errors";
+    if (status != STATUS_OK) return "the output file was not written";
+    return nullptr;
+}
 
 } // namespace vpx

@@ -239,11 +239,7 @@ int put_program(int status, bool completed) {
     }
     prepared = false;
     const char* path = image_path();
-    const char* unchanged = !completed                 ? "the run was cut short"
-                            : status == STATUS_FAILED && run.ERRORS == 0 ? "the translation has warnings, and -s is given"
-                            : status == STATUS_FAILED ? "the translation has errors"
-                            : status != STATUS_OK     ? "the output file was not written"
-                                                      : nullptr;
+    const char* unchanged = why_left_unchanged(status, completed);
     if (unchanged != nullptr) {
         refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
         close_dir();
