@@ -6,6 +6,7 @@
 #include "core/messages.hpp"
 #include "core/points.hpp"
 #include "core/run.hpp"
+#include "io/lanes.hpp"
 #include "io/reader.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
@@ -46,8 +47,13 @@ void prefetch_next_label() {
     const char* p = reader_ahead(avail);
     constexpr std::size_t MOST = 32;
     if (avail < MOST + 1) return; // near the end of what is read: no look
-    std::size_t n = 0;
-    while (n < MOST && (is_upper(code_of(p[n])) || is_digit(code_of(p[n])) || p[n] == '_')) ++n;
+    // The name's characters sixteen at a time.
+    const auto name_length = [](const char* at) {
+        const Lanes b = load_lanes(at);
+        return static_cast<std::size_t>(first_failed(in_range(b, 'A', 26) | in_range(b, '0', 10) | equal(b, '_')));
+    };
+    std::size_t n = name_length(p);
+    if (n == 16) n += name_length(p + 16);
     if (n == 0 || n == MOST) return;
     // The name is followed by sixteen readable bytes where it lies (avail), as a key reads them.
     name_index.prefetch(NameIndex::key(Text{p, static_cast<int>(n)}));
