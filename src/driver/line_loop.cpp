@@ -27,39 +27,55 @@ namespace {
 // line or a blank line only counts: COLUMN_ONE reads its first character
 // (a blank, a TAB or a quote: no report, no label, no directive), and the
 // line ends at OUTPUT_LINE and PASS2_CONTINUE with nothing to do but the
-// next line number. Such lines are passed over in the reader's buffer, and
-// what the last of them leaves that the next line's steps do not set again
-// is set at the end: the line length, and the first character's read.
+// next line number. A label line whose label is new and draws no message
+// only makes the label's row (pass_label_line). Such lines are passed over
+// in the reader's buffer, and what the last of them leaves that the next
+// line's steps do not set again is set at the end: the line length, and the
+// character state of the last line that read one (the first character's
+// read, or the label's).
 void pass_counting_lines() {
     if (run.PASS != 1 || trace.literal_path || run.OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
-    long long passed = 0;
-    // The line past the most a source may have is read by NEXT_LINE, which stops there.
-    const long long room = max_lines - run.LINE_NUMBER;
+    bool passed = false;
     long last_length = 0;
+    // The character state of the last line that read a character.
+    enum class Read { NONE, FIRST, LABEL } read = Read::NONE;
     char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
-    while (passed < room && peek_line(peek)) {
+    Cursor label_cursor{};
+    // The line past the most a source may have is read by NEXT_LINE, which stops there.
+    while (run.LINE_NUMBER < max_lines && peek_line(peek)) {
         const char first = peek.first;
         if (peek.text_length > LINE_LIMIT) break;
         if (peek.text_length > 0) {
-            if (first != ' ' && first != '\t' && first != '\'') break;
-            last_first = first;
+            if (first == ' ' || first == '\t' || first == '\'') {
+                read = Read::FIRST;
+                last_first = first;
+                pass_line(peek);
+            } else if (pass_label_line(peek, label_cursor)) {
+                read = Read::LABEL;
+            } else {
+                break;
+            }
+        } else {
+            pass_line(peek);
         }
         last_length = peek.text_length;
-        pass_line(peek);
-        ++passed;
+        passed = true;
+        ++run.LINE_NUMBER;
     }
-    if (passed == 0) return;
-    run.LINE_NUMBER += passed;
+    if (!passed) return;
     run.I_LINE_LENGTH = static_cast<int>(last_length);
-    if (last_first != '\0') {
+    if (read == Read::FIRST) {
         // COLUMN_ONE's read of the last of them: the character (a TAB read
         // as a blank).
         scan.IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
         scan.IN_LINE_CH_S.len = 1;
         scan.IN_LINE_CH_S.buf[0] = static_cast<char>(scan.IN_LINE_CH);
+    } else if (read == Read::LABEL) {
+        store_cursor(label_cursor);
     }
 }
+
 // The CoCo enters an ASCII program line by line as if it were typed, and a
 // line number with nothing after it deletes that line instead of making it:
 // a line that holds nothing after its number but blanks (a label alone, a

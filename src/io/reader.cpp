@@ -218,6 +218,8 @@ bool peek_line(LinePeek& peek) {
     const long text = static_cast<long>(nul - buffer_pos);
     peek.text_length = text;
     peek.first = text > 0 ? buffer[buffer_pos] : '\0';
+    peek.text = buffer + buffer_pos;
+    peek.readable = buffer_end - buffer_pos;
     peek.end = past_line_end(end, peek.after_cr);
     return true;
 }

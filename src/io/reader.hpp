@@ -29,6 +29,8 @@ void reader_attach_memory(const char* data, std::size_t size);
 struct LinePeek {
     long text_length;
     char first; // NUL when the text is empty
+    const char* text; // where the text lies in the buffer, until the next read
+    std::size_t readable; // the bytes that may be read from text on
     std::size_t end;
     bool after_cr; // the line ended at a CR that was the buffer's last byte
 };

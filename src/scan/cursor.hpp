@@ -75,7 +75,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // "~"); then the read that ends the word, and the one after a "$", which the
 // word keeps. True when CHECK_IF_NUMBER would find the word a number: every
 // character a digit or an "E".
-inline bool take_word(Cursor& c) {
+[[gnu::always_inline]] inline bool take_word(Cursor& c) {
     const char* const text = c.line;
     const int length = c.length;
     const int first = c.pos;

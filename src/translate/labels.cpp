@@ -8,6 +8,7 @@
 #include "core/run.hpp"
 #include "io/lanes.hpp"
 #include "io/reader.hpp"
+#include "scan/cursor.hpp"
 #include "scan/scan.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
@@ -58,7 +59,66 @@ void prefetch_next_label() {
     // The name is followed by sixteen readable bytes where it lies (avail), as a key reads them.
     name_index.prefetch(NameIndex::key(Text{p, static_cast<int>(n)}));
 }
+// Statements 321-327: the label in VLSTRING$, found in no row, takes the
+// next row with the line's number.
+void new_label_row() {
+    ST(321);
+    ST(322);
+    ++tables.LINE_LABEL_COUNT;
+    if (tables.LINE_LABEL_COUNT == FORESEEN_AT) [[unlikely]] foresee_labels();
+    ST(323);
+    // No bound: a label on every line of the source has its row.
+    tables.LINE_LABELS_S.reach(tables.LINE_LABEL_COUNT);
+    TableRow& row = tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT];
+    ST(324);
+    ST(325);
+    let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
+    name_index.add(Table::LABELS, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
+    ST(326);
+    call(19, PREPARE_LINE_NUMBER, line_number_text);
+    ST(327);
+    let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
+    tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
+    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_next_label();
+}
+
+// Whether a character starts a label in column one, as COLUMN_ONE tells it.
+bool starts_label(int code) { return is_upper(code) || is_lower(code) || is_digit(code) || code == ASC_UNDERSCORE; }
 } // namespace
+
+bool pass_label_line(const LinePeek& peek, Cursor& cursor) {
+    const char* const text = peek.text;
+    const int length = static_cast<int>(peek.text_length);
+    // The word's reads may look sixteen bytes past its end.
+    if (length < 1 || peek.readable < static_cast<std::size_t>(length) + 32) return false;
+    if (!starts_label(code_of(text[0]))) return false;
+    // The label must end at a blank or at the text's end: no "$" (a
+    // message), no code below 32 (a TAB's read or a message).
+    int n = 0;
+    for (;;) {
+        const Lanes b = load_lanes(text + n);
+        const Lanes folded = b | 0x20;
+        const int k = first_failed(in_range(folded, 'a', 26) | in_range(b, '0', 10) | equal(b, '_') | equal(b, '~'));
+        n += k;
+        if (k < 16 || n >= length) break;
+    }
+    if (n < length && text[n] != ' ') return false; // the text ends at a line end or a NUL: n <= length
+    // GET_VLSTRING after COLUMN_ONE's read of the first character (which
+    // keeps the tilde as the code before it).
+    Cursor c{text, length, 1, code_of(text[0]), ASC_TILDE};
+    take_word(c);
+    // A label that warns, or one met before (a message), goes the whole way.
+    const std::string_view name = scan.VLSTRING_S.view();
+    if (is_multi_letter_keyword(name)) return false;
+    if (name.find_first_not_of("0123456789") == std::string_view::npos) return false;
+    if (indexed_find(LookupWord(scan.VLSTRING_S).row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START,
+                     tables.LINE_LABEL_COUNT))
+        return false;
+    pass_line(peek); // as the line's read leaves the reader, before the row is made
+    new_label_row();
+    cursor = c;
+    return true;
+}
 
 Point LINE_LABEL() {
     ST(308);
@@ -89,24 +149,7 @@ Point LINE_LABEL_GOOD() {
     if (lookup_loop(Table::LABELS, LookupWord(scan.VLSTRING_S), 17, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT,
                     319, 320, [](int row) { return tables.LINE_LABELS_S.text(row, tables.LINE_LABELS_NAME); }))
         return Point::DUP_LINE_LABEL;
-    ST(321);
-    ST(322);
-    ++tables.LINE_LABEL_COUNT;
-    if (tables.LINE_LABEL_COUNT == FORESEEN_AT) [[unlikely]] foresee_labels();
-    ST(323);
-    // No bound: a label on every line of the source has its row.
-    tables.LINE_LABELS_S.reach(tables.LINE_LABEL_COUNT);
-    TableRow& row = tables.LINE_LABELS_S[tables.LINE_LABEL_COUNT];
-    ST(324);
-    ST(325);
-    let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
-    name_index.add(Table::LABELS, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
-    ST(326);
-    call(19, PREPARE_LINE_NUMBER, line_number_text);
-    ST(327);
-    let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
-    tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
-    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_next_label();
+    new_label_row();
     ST(328);
     ST(329);
     return Point::OUTPUT_LINE;

@@ -9,6 +9,8 @@
 
 #include "core/run.hpp"
 #include "core/strval.hpp"
+#include "io/reader.hpp"
+#include "scan/cursor.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
@@ -161,6 +163,14 @@ inline void line_written(long long number) {
         translation.written_lines[static_cast<std::size_t>(number >> 6)] |= std::uint64_t{1} << (number & 63);
 }
 void jumps_pass2_ends();
+
+// Pass 1 on the fast path, a label line in the reader's buffer (peeked):
+// when its label is new and draws no message, it is taken without reading
+// the line (its row made, the reader past the line) and `cursor` holds the
+// character state its word scan leaves; false: the line is left unread, for
+// the whole way of NEXT_LINE, and nothing is changed that that way does not
+// set again.
+bool pass_label_line(const LinePeek& peek, Cursor& cursor);
 
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.

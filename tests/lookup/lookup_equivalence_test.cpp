@@ -500,6 +500,41 @@ std::string names_program(bool tron, bool one_too_many, bool in_string, int rows
     return traced(tron, s);
 }
 
+// Label lines in every form pass 1 takes them in: new labels followed by a
+// blank or ending the line, lower case, "_", "~" and long names; and the
+// forms it leaves to the whole way (a "$", a TAB or a control code after the
+// label, a duplicate, a keyword, a line number, a line over the limit),
+// mixed with empty and code lines, CR LF and CR line ends, past the 2,048th
+// label (the table foreseen), up to a last label line without a line end.
+// (A NUL byte makes the source no text file.)
+std::string label_lines_program(bool tron) {
+    std::string s;
+    s += "START PRINT 1\n";
+    s += "alone\n";
+    s += "_UNDER PRINT 2\n";
+    s += "TI~LDE PRINT 3\n";
+    s += "A_LABEL_LONGER_THAN_THIRTY_TWO_CHARACTERS PRINT 4\n";
+    s += "SIXTEEN_LETTERS PRINT 5\n";
+    s += "DOLLAR$ PRINT 6\n";
+    s += "TABBED\tPRINT 7\n";
+    s += std::string("CODED") + '\x01' + "PRINT 8\n";
+    s += "START PRINT 9\n"; // a duplicate
+    s += "PRINT \"KEYWORD\"\n";
+    s += "100 PRINT 10\n";
+    s += "200 PRINT 11\n";
+    s += "\n \n";
+    s += "CRLF PRINT 12\r\nCR PRINT 13\rAFTER_CR PRINT 14\n";
+    s += "LONG PRINT \"" + std::string(4100, 'A') + "\"\n";
+    s += " GOSUB START: GOSUB ALONE: GOSUB _UNDER: GOTO TI~LDE\n";
+    for (int i = 0; i < 2100; ++i) {
+        s += "ROW_" + std::to_string(i) + (i % 7 == 0 ? "\n" : " PRINT " + std::to_string(i) + "\n");
+        if (i % 500 == 0) s += "\n' a comment\n";
+    }
+    s += " GOTO ROW_2099: GOTO CRLF: GOTO CR: GOTO A_LABEL_LONGER_THAN_THIRTY_TWO_CHARACTERS\n";
+    s += "LAST_ONE PRINT 16";
+    return traced(tron, s);
+}
+
 struct EdgeCase {
     const char* name;
     std::string (*source)(bool tron);
@@ -533,6 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EdgeCase{"HundredLabels", [](bool tron) { return labels_program(tron, false); }},
         EdgeCase{"HundredAndOneLabels", [](bool tron) { return labels_program(tron, true); }},
+        EdgeCase{"LabelLineForms", label_lines_program},
         EdgeCase{"HundredFiftyNames", [](bool tron) { return names_program(tron, false, false); }},
         EdgeCase{"HundredFiftyOneNames", [](bool tron) { return names_program(tron, true, false); }},
         EdgeCase{"HundredFiftyOneNamesInString", [](bool tron) { return names_program(tron, true, true); }},
