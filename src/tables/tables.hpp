@@ -137,7 +137,7 @@ class LabelNumbers {
 public:
     void set(int row, Text text) {
         const std::size_t at = static_cast<std::size_t>(row);
-        if (words_.size() < at + 3) words_.resize(at + 3);
+        while (words_.size() < at + 3) words_.push_back(0); // a row at a time: no call to fill
         std::uint64_t w = 0;
         if (text.len >= 1 && text.len <= 8) {
             std::memcpy(&w, text.buf, static_cast<std::size_t>(text.len));
