@@ -104,13 +104,14 @@ int folder_names(int dir, std::vector<std::string>& names);
 // with ESRCH; Windows: no such process, or one that has ended).
 bool process_gone(int pid);
 // Memory for a whole source, its pages made at once (POSIX: an anonymous map
-// populated when it is made; Windows: malloc): nullptr when there is none.
+// populated when it is made, in large pages from 2 MB up where the system has
+// them; Windows: malloc): nullptr when there is none.
 void* take_memory(std::size_t size);
 void give_back_memory(void* p, std::size_t size);
-// Zeroed memory for a large table that is read at random (POSIX: an
-// anonymous map, in large pages where the system has them, so that a read
-// of it does not first miss the address cache; Windows: calloc): nullptr
-// when there is none. Given back with the size it was taken with.
+// Zeroed memory for a large table (POSIX: the same map as take_memory's, so
+// that filling the table takes no fault a page, and a read of it at random
+// does not miss the address cache; Windows: calloc): nullptr when there is
+// none. Given back with the size it was taken with.
 void* take_table_memory(std::size_t size);
 void give_back_table_memory(void* p, std::size_t size);
 // Clears O_NONBLOCK, which an open may need (a FIFO without a reader) but

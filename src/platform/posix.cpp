@@ -56,39 +56,44 @@ int sys::folder_names(int dir, std::vector<std::string>& names) {
     return 0;
 }
 
-void* sys::take_memory(std::size_t size) {
+namespace {
+constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
+
+// An anonymous map of `size` bytes with its pages made at once (one call,
+// not a fault every 4 KB when it is first written); from LARGE_PAGE up
+// placed on the large pages' bounds (the map is taken larger and its ends
+// given back) and made of them, where the system has them.
+char* take_map(std::size_t size) {
 #ifdef MAP_POPULATE
     constexpr int populate = MAP_POPULATE;
 #else
     constexpr int populate = 0;
 #endif
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+    if (size >= LARGE_PAGE) {
+        void* p = ::mmap(nullptr, size + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        char* const at = static_cast<char*>(p);
+        const std::size_t head = (LARGE_PAGE - reinterpret_cast<std::uintptr_t>(at) % LARGE_PAGE) % LARGE_PAGE;
+        if (head != 0) ::munmap(at, head);
+        if (LARGE_PAGE - head != 0) ::munmap(at + head + size, LARGE_PAGE - head);
+        ::madvise(at + head, size, MADV_HUGEPAGE);
+        if (::madvise(at + head, size, MADV_POPULATE_WRITE) == 0) return at + head;
+        ::munmap(at + head, size); // an older system: populated when mapped
+    }
+#endif
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
+} // namespace
+
+void* sys::take_memory(std::size_t size) { return take_map(size); }
 
 void sys::give_back_memory(void* p, std::size_t size) {
     if (p != nullptr) ::munmap(p, size);
 }
 
-// Large pages of 2 MB: a table of that size or more is placed on their
-// bounds (the map is taken larger and its ends given back) and asked for them.
-void* sys::take_table_memory(std::size_t size) {
-    constexpr std::size_t LARGE = std::size_t{2} << 20;
-    if (size < LARGE) {
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : p;
-    }
-    void* p = ::mmap(nullptr, size + LARGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    char* const at = static_cast<char*>(p);
-    const std::size_t head = (LARGE - reinterpret_cast<std::uintptr_t>(at) % LARGE) % LARGE;
-    if (head != 0) ::munmap(at, head);
-    if (LARGE - head != 0) ::munmap(at + head + size, LARGE - head);
-#ifdef MADV_HUGEPAGE
-    ::madvise(at + head, size, MADV_HUGEPAGE);
-#endif
-    return at + head;
-}
+void* sys::take_table_memory(std::size_t size) { return take_map(size); }
 
 void sys::give_back_table_memory(void* p, std::size_t size) {
     if (p != nullptr) ::munmap(p, size);

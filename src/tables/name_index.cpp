@@ -33,7 +33,7 @@ std::uint64_t NameIndex::middle_mix(const char* p, int n) {
 
 void NameIndex::clear() {
     slots_.give_back();
-    data_.reset();
+    data_ = {};
     slot_ = no_slot_;
     mask_ = 0;
     bits_ = 0;
@@ -64,14 +64,14 @@ void NameIndex::grow(int bits) {
     Room old_room;
     old_room.swap(slots_);
     const Slot* const old_slot = old_room.at;
-    std::unique_ptr<const char*[]> old_data = std::move(data_);
+    TableVector<const char*> old_data = std::move(data_);
     bits_ = bits;
     const std::size_t n = std::size_t{1} << bits_;
     void* const taken = sys::take_table_memory(n * sizeof(Slot));
     if (taken == nullptr) throw std::bad_alloc();
     slots_.at = static_cast<Slot*>(taken); // zero: free slots
     slots_.bytes = n * sizeof(Slot);
-    data_ = std::make_unique<const char*[]>(n);
+    data_ = TableVector<const char*>(n);
     slot_ = slots_.at;
     mask_ = static_cast<std::uint32_t>(n - 1);
     used_ = 0;

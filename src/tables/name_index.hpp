@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/strval.hpp"
+#include "tables/table_memory.hpp"
 
 namespace vpx {
 
@@ -145,7 +146,7 @@ private:
         }
     };
     Room slots_;
-    std::unique_ptr<const char*[]> data_; // where each slot's text stands
+    TableVector<const char*> data_; // where each slot's text stands
 };
 
 } // namespace vpx

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/strval.hpp"
+#include "platform/platform.hpp"
+#include "tables/table_memory.hpp"
 
 namespace vpx {
 
@@ -64,7 +67,7 @@ public:
     }
 
 private:
-    std::vector<T> values_;
+    TableVector<T> values_;
 };
 
 // A cell of a table: its text lies in the tables' store (below), where
@@ -89,8 +92,19 @@ public:
     std::size_t bytes() const { return held_; }
 
 private:
+    // Blocks of 64 KB from the heap, and once the store holds LARGE_TABLE,
+    // blocks of 1 MB in table memory.
     static constexpr std::size_t BLOCK = 1 << 16;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Block {
+        char* at = nullptr;
+        std::size_t bytes = 0;
+        Block() = default;
+        Block(char* p, std::size_t n) : at(p), bytes(n) {}
+        Block(Block&& b) noexcept : at(std::exchange(b.at, nullptr)), bytes(b.bytes) {}
+        Block& operator=(Block&&) = delete;
+        ~Block();
+    };
+    std::vector<Block> blocks_;
     char* at_ = nullptr;
     std::size_t room_ = 0;
     std::size_t held_ = 0;
@@ -123,7 +137,7 @@ public:
     }
 
 private:
-    std::vector<Row> rows_;
+    TableVector<Row> rows_;
 };
 
 // The line numbers' texts of the label table's rows, eight bytes a row side
@@ -157,7 +171,7 @@ public:
     void reserve(int rows) { words_.reserve(static_cast<std::size_t>(rows) + 3); }
 
 private:
-    std::vector<std::uint64_t> words_;
+    TableVector<std::uint64_t> words_;
 };
 
 // The tables (the naming rule is in core/run.hpp); rows are 1-based.

@@ -4,6 +4,7 @@
 #include "core/chars.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
+#include "platform/platform.hpp"
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
 #include "tables/lookup.hpp"
@@ -14,19 +15,28 @@ namespace vpx {
 constinit Tables tables;
 
 
+CellStore::Block::~Block() {
+    if (at == nullptr) return;
+    if (bytes < LARGE_TABLE) delete[] at;
+    else sys::give_back_table_memory(at, bytes);
+}
+
 char* CellStore::take(int n) {
     // Whole words; the sixteen readable bytes after a text are the texts
     // that follow it, or the room past the block's end.
     const std::size_t need = static_cast<std::size_t>(n < 8 ? 8 : (n + 7) & ~7);
     if (need > room_) {
         // A text longer than a quarter of a block gets a block of its own.
-        const std::size_t size = need > BLOCK / 4 ? need : BLOCK;
-        blocks_.push_back(std::make_unique<char[]>(size + 16));
-        held_ += size + 16;
-        char* const block = blocks_.back().get();
-        if (size != BLOCK) return block;
-        at_ = block;
-        room_ = BLOCK;
+        const std::size_t block = held_ < LARGE_TABLE ? BLOCK : (std::size_t{1} << 20) - 16;
+        const std::size_t size = need > block / 4 ? need : block;
+        const std::size_t bytes = size + 16;
+        char* const p = bytes < LARGE_TABLE ? new char[bytes]() : static_cast<char*>(sys::take_table_memory(bytes));
+        if (p == nullptr) throw std::bad_alloc();
+        blocks_.emplace_back(p, bytes);
+        held_ += bytes;
+        if (size != block) return p;
+        at_ = p;
+        room_ = block;
     }
     char* const text = at_;
     at_ += need;
