@@ -2,6 +2,7 @@
 // and skips it in pass 2.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "core/messages.hpp"
 #include "core/points.hpp"
@@ -39,25 +40,43 @@ constexpr int FORESEEN_AT = 2048;
     name_index.expect(rows);
 }
 
-// The index's slot for the label the next line may begin with, fetched while
-// this line ends, so that its lookup does not wait for the memory: a long
-// source with a label on every line has an index much larger than the cache.
-// Only a guess (a name of capitals, digits and underscores).
-void prefetch_next_label() {
+// The index's slot for the label of a line some lines ahead, fetched while
+// the lines before it are taken, so that its lookup does not wait for the
+// memory: a long source with a label on every line has an index much larger
+// than the cache. The line fetched for moves on a line at a time, from the
+// reader's next line on, and starts again there when the reader has passed
+// it (or its buffer is another). Only a guess: a line after an LF, a name of
+// capitals, digits and underscores.
+constexpr int LINES_AHEAD = 8;
+void prefetch_label_ahead() {
     std::size_t avail = 0;
-    const char* p = reader_ahead(avail);
+    const char* const next = reader_ahead(avail);
+    const char* const end = next + avail;
     constexpr std::size_t MOST = 32;
-    if (avail < MOST + 1) return; // near the end of what is read: no look
+    const char* at = translation.label_fetched_at;
+    int lines = 1;
+    if (at == nullptr || at < next || at >= end) {
+        at = next;
+        lines = LINES_AHEAD;
+    }
+    for (; lines > 0; --lines) {
+        if (static_cast<std::size_t>(end - at) < MOST + 1) return; // near the end of what is read: no look
+        const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at) - MOST);
+        if (lf == nullptr) return;
+        at = static_cast<const char*>(lf) + 1;
+    }
+    translation.label_fetched_at = at;
+    if (static_cast<std::size_t>(end - at) < MOST + 1) return;
     // The name's characters sixteen at a time.
-    const auto name_length = [](const char* at) {
-        const Lanes b = load_lanes(at);
+    const auto name_length = [](const char* from) {
+        const Lanes b = load_lanes(from);
         return static_cast<std::size_t>(first_failed(in_range(b, 'A', 26) | in_range(b, '0', 10) | equal(b, '_')));
     };
-    std::size_t n = name_length(p);
-    if (n == 16) n += name_length(p + 16);
+    std::size_t n = name_length(at);
+    if (n == 16) n += name_length(at + 16);
     if (n == 0 || n == MOST) return;
-    // The name is followed by sixteen readable bytes where it lies (avail), as a key reads them.
-    name_index.prefetch(NameIndex::key(Text{p, static_cast<int>(n)}));
+    // The name is followed by sixteen readable bytes where it lies, as a key reads them.
+    name_index.prefetch(NameIndex::key(Text{at, static_cast<int>(n)}));
 }
 // Statements 321-327: the label in VLSTRING$, found in no row, takes the
 // next row with the line's number.
@@ -79,7 +98,7 @@ void new_label_row() {
     ST(327);
     let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
     tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
-    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_next_label();
+    if (!trace.literal_path && tables.LINE_LABEL_COUNT >= FORESEEN_AT) prefetch_label_ahead();
 }
 
 // Whether a character starts a label in column one, as COLUMN_ONE tells it.

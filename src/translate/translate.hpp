@@ -53,6 +53,9 @@ struct Translation {
     // name wherever it stands later.
     std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
+    // Pass 1: the start of the line, some lines ahead of the reader, whose
+    // label's index slot was fetched last (nullptr: none yet).
+    const char* label_fetched_at = nullptr;
     // The last keyword written on the output line: the position after it and
     // its row (-1: none on this line).
     int keyword_end = -1;
