@@ -63,6 +63,24 @@ public:
     // Remember row of the table for the cell's text unless an earlier row of
     // the same table holds it. The cell's text must stay where it is (a table cell).
     void add(Table table, Text cell, int row);
+    // A label's row for a text that no table holds, placed in the free slot
+    // where a find of its key ended (`free_slot`, from find_or_free); add's
+    // work without a second probe, when the index has not grown since.
+    void add_label_at(int free_slot, int slots_then, Text cell, int row) {
+        if (free_slot < 0 || slots_then != slots() || 2 * (used_ + 1) > slots()) {
+            add(Table::LABELS, cell, row);
+            return;
+        }
+        const Key k = key(cell);
+        Slot& s = slot_[free_slot];
+        s.head = k.head;
+        s.tail = k.tail;
+        s.tag = k.hash | 1;
+        s.len = static_cast<std::uint16_t>(k.len);
+        s.label = static_cast<std::uint32_t>(row);
+        data_[static_cast<std::size_t>(free_slot)] = k.data;
+        ++used_;
+    }
     // Room for `more` texts beyond those held without growing again: a
     // table that will take many rows grows once to its size.
     void expect(int more);
@@ -77,6 +95,21 @@ public:
             if (holds(s, k, tag)) [[likely]] {
                 if (k.len <= 16 || same_middle(at, k)) return static_cast<int>(at);
             } else if (s.tag == 0) {
+                return -1;
+            }
+        }
+    }
+    // find, and where it ends when no table holds the text: the slot, or
+    // -1 and `free_slot` the free slot that ended the probe.
+    [[gnu::always_inline]] int find_or_free(const Key& k, int& free_slot) const {
+        const std::uint32_t tag = k.hash | 1;
+        for (std::uint32_t i = first_slot(k);; ++i) {
+            const std::uint32_t at = i & mask_;
+            const Slot& s = slot_[at];
+            if (holds(s, k, tag)) [[likely]] {
+                if (k.len <= 16 || same_middle(at, k)) return static_cast<int>(at);
+            } else if (s.tag == 0) {
+                free_slot = slot_ == no_slot_ ? -1 : static_cast<int>(at);
                 return -1;
             }
         }

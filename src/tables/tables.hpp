@@ -154,10 +154,13 @@ public:
         while (words_.size() < at + 3) words_.push_back(0); // a row at a time: no call to fill
         std::uint64_t w = 0;
         if (text.len >= 1 && text.len <= 8) {
-            std::memcpy(&w, text.buf, static_cast<std::size_t>(text.len));
-            // A zero byte inside would shorten the text read back.
-            for (int i = 0; i < text.len; ++i)
-                if (text.buf[i] == '\0') w = 0;
+            std::memcpy(&w, text.buf, 8); // a text is followed by sixteen readable bytes
+            const std::uint64_t past = text.len == 8 ? 0 : ~std::uint64_t{0} << (8 * text.len);
+            w &= ~past;
+            // A zero byte inside would shorten the text read back (the bytes
+            // past the text counted as 0xFF, never zero).
+            const std::uint64_t v = w | past;
+            if (((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0) w = 0;
         }
         words_[at] = w;
     }

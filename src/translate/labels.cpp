@@ -80,7 +80,7 @@ void prefetch_label_ahead() {
 }
 // Statements 321-327: the label in VLSTRING$, found in no row, takes the
 // next row with the line's number.
-void new_label_row() {
+void new_label_row(int free_slot = -1, int slots_then = 0) {
     ST(321);
     ST(322);
     ++tables.LINE_LABEL_COUNT;
@@ -92,7 +92,7 @@ void new_label_row() {
     ST(324);
     ST(325);
     let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
-    name_index.add(Table::LABELS, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
+    name_index.add_label_at(free_slot, slots_then, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
     ST(326);
     call(19, PREPARE_LINE_NUMBER, line_number_text);
     ST(327);
@@ -129,12 +129,15 @@ bool pass_label_line(const LinePeek& peek, Cursor& cursor) {
     // A label that warns, or one met before (a message), goes the whole way.
     const std::string_view name = scan.VLSTRING_S.view();
     if (is_multi_letter_keyword(name)) return false;
-    if (name.find_first_not_of("0123456789") == std::string_view::npos) return false;
-    if (indexed_find(LookupWord(scan.VLSTRING_S).row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START,
-                     tables.LINE_LABEL_COUNT))
+    if (is_digit(code_of(name[0])) && name.find_first_not_of("0123456789") == std::string_view::npos) return false;
+    // One probe finds the label, or the free slot where its row goes.
+    int free_slot = -1;
+    const int found = name_index.find_or_free(NameIndex::key(scan.VLSTRING_S), free_slot);
+    if (indexed_find(found >= 0 ? name_index.row(found, Table::LABELS) : 0, tables.LINE_LABEL_COUNTER,
+                     tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT))
         return false;
     pass_line(peek); // as the line's read leaves the reader, before the row is made
-    new_label_row();
+    new_label_row(found >= 0 ? -1 : free_slot, name_index.slots());
     cursor = c;
     return true;
 }
