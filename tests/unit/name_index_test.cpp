@@ -1,7 +1,7 @@
 // The index of the fast path's lookups: it grows from a thousand slots to as
 // many as a label on every line of a long source needs, and after every
 // doubling finds each text in the tables that hold it, at the first row
-// entered for it.
+// entered for it, whether it was added or placed where its find ended.
 #include <string>
 #include <vector>
 
@@ -40,7 +40,18 @@ TEST(NameIndex, GrowsToSixtyFourThousandLabelsAndFindsEveryOne) {
         else if (i % 7 == 2) text = (text + "________________").substr(0, 16);
         labels.add(text);
     }
-    for (int i = 0; i < COUNT; ++i) index.add(Table::LABELS, labels.at(static_cast<std::size_t>(i)), i + 1);
+    // Every other one as pass 1 enters a new label: in the free slot where
+    // its find ended, through every doubling.
+    for (int i = 0; i < COUNT; ++i) {
+        const vpx::Text t = labels.at(static_cast<std::size_t>(i));
+        if (i % 2 == 0) {
+            index.add(Table::LABELS, t, i + 1);
+            continue;
+        }
+        int free_slot = -1;
+        ASSERT_EQ(index.find_or_free(NameIndex::key(t), free_slot), -1) << t.view();
+        index.add_label_at(free_slot, index.slots(), t, i + 1);
+    }
     EXPECT_GE(index.slots(), 2 * COUNT);
     for (int i = 0; i < COUNT; ++i) {
         const vpx::Text t = labels.at(static_cast<std::size_t>(i));
