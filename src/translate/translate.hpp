@@ -155,8 +155,8 @@ inline void label_written(std::string_view written, int number_length) {
         return;
     label_as_value(before);
 }
-// The label of a label line in pass 2: followed by "=", it was meant as a
-// variable.
+// The label of a label line in pass 2, right after GET_VLSTRING took it:
+// followed by "=", it was meant as a variable.
 void label_line_warnings(const StrVal& label, const StrVal& text);
 // Pass 2: its start (the lines of pass 1 counted), each line written, its end
 // (the jumps to lines that were not written reported).

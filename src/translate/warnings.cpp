@@ -187,7 +187,9 @@ void draw_play_string() {
 }
 
 void label_line_warnings(const StrVal& label, const StrVal& text) {
-    const int after = past_name(1);
+    // GET_VLSTRING has read past the label (and a "$" after it), as far as
+    // past_name(1) tells it.
+    const int after = scan.IN_LINE_CHAR_COUNTER;
     const std::string_view t = text.view();
     std::size_t i = static_cast<std::size_t>(after - 1);
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
