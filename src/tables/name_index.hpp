@@ -88,16 +88,8 @@ public:
     void remove(Table table, Text cell, int row);
     // The slot holding the text, or -1 when no table holds it.
     [[gnu::always_inline]] int find(const Key& k) const {
-        const std::uint32_t tag = k.hash | 1;
-        for (std::uint32_t i = first_slot(k);; ++i) {
-            const std::uint32_t at = i & mask_;
-            const Slot& s = slot_[at];
-            if (holds(s, k, tag)) [[likely]] {
-                if (k.len <= 16 || same_middle(at, k)) return static_cast<int>(at);
-            } else if (s.tag == 0) {
-                return -1;
-            }
-        }
+        int free_slot; // not used: the inlined probe leaves it out
+        return find_or_free(k, free_slot);
     }
     // find, and where it ends when no table holds the text: the slot, or
     // -1 and `free_slot` the free slot that ended the probe.
