@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/strval.hpp"
-#include "platform/platform.hpp"
 #include "tables/table_memory.hpp"
 
 namespace vpx {
@@ -92,8 +91,8 @@ public:
     std::size_t bytes() const { return held_; }
 
 private:
-    // Blocks of 64 KB from the heap, and once the store holds LARGE_TABLE,
-    // blocks of 1 MB in table memory.
+    // Blocks of 64 KB, and of 1 MB once the store holds LARGE_TABLE, zero
+    // when taken (take_table_bytes).
     static constexpr std::size_t BLOCK = 1 << 16;
     struct Block {
         char* at = nullptr;

@@ -4,7 +4,6 @@
 #include "core/chars.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
-#include "platform/platform.hpp"
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
 #include "tables/lookup.hpp"
@@ -16,9 +15,7 @@ constinit Tables tables;
 
 
 CellStore::Block::~Block() {
-    if (at == nullptr) return;
-    if (bytes < LARGE_TABLE) delete[] at;
-    else sys::give_back_table_memory(at, bytes);
+    if (at != nullptr) give_back_table_bytes(at, bytes);
 }
 
 char* CellStore::take(int n) {
@@ -30,8 +27,7 @@ char* CellStore::take(int n) {
         const std::size_t block = held_ < LARGE_TABLE ? BLOCK : (std::size_t{1} << 20) - 16;
         const std::size_t size = need > block / 4 ? need : block;
         const std::size_t bytes = size + 16;
-        char* const p = bytes < LARGE_TABLE ? new char[bytes]() : static_cast<char*>(sys::take_table_memory(bytes));
-        if (p == nullptr) throw std::bad_alloc();
+        char* const p = static_cast<char*>(take_table_bytes(bytes, true));
         blocks_.emplace_back(p, bytes);
         held_ += bytes;
         if (size != block) return p;
