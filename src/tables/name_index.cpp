@@ -46,12 +46,7 @@ int NameIndex::place(const Key& k) {
         const std::uint32_t at = i & mask_;
         Slot& s = slot_[at];
         if (s.tag == 0) {
-            s.head = k.head;
-            s.tail = k.tail;
-            s.tag = tag;
-            s.len = static_cast<std::uint16_t>(k.len);
-            data_[at] = k.data;
-            ++used_;
+            take_slot(at, k);
             return static_cast<int>(at);
         }
         if (holds(s, k, tag) && (k.len <= 16 || same_middle(at, k))) return static_cast<int>(at);

@@ -71,15 +71,8 @@ public:
             add(Table::LABELS, cell, row);
             return;
         }
-        const Key k = key(cell);
-        Slot& s = slot_[free_slot];
-        s.head = k.head;
-        s.tail = k.tail;
-        s.tag = k.hash | 1;
-        s.len = static_cast<std::uint16_t>(k.len);
-        s.label = static_cast<std::uint32_t>(row);
-        data_[static_cast<std::size_t>(free_slot)] = k.data;
-        ++used_;
+        take_slot(static_cast<std::uint32_t>(free_slot), key(cell));
+        slot_[free_slot].label = static_cast<std::uint32_t>(row);
     }
     // Room for `more` texts beyond those held without growing again: a
     // table that will take many rows grows once to its size.
@@ -146,6 +139,16 @@ private:
     }
     bool same_middle(std::uint32_t at, const Key& k) const {
         return std::memcmp(data_[at] + 8, k.data + 8, static_cast<std::size_t>(k.len - 16)) == 0;
+    }
+    // A free slot takes the key's text (its rows none yet).
+    void take_slot(std::uint32_t at, const Key& k) {
+        Slot& s = slot_[at];
+        s.head = k.head;
+        s.tail = k.tail;
+        s.tag = k.hash | 1;
+        s.len = static_cast<std::uint16_t>(k.len);
+        data_[at] = k.data;
+        ++used_;
     }
     void grow(int bits);
     int place(const Key& k); // the slot of the key's text, taken when it is new
