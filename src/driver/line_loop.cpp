@@ -137,12 +137,69 @@ bool is_comment_line(std::string_view text) {
     return first != ASC_BLANK && first != '\t' && first != ASC_POUND && !is_upper(first) && !is_lower(first) &&
            !is_digit(first) && first != ASC_UNDERSCORE;
 }
+
+// OUTPUT_LINE's work in pass 2 for a line that is no definition: the
+// translation written (unless it is blanks only) and checked against the
+// CoCo's limits.
+void write_translation() {
+    // An output line is made of the line's own characters and the tables'
+    // texts, none of which holds a line feed.
+    char bare[32];
+    const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
+    if (text.empty()) [[unlikely]] return; // a line of blanks
+    file_o().write_line(text);
+    line_written(run.LINE_NUMBER);
+    if (trace.literal_path) output_hook(text);
+    if (text.size() > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
+}
+
+// In pass 2 on the fast path, a code line (a blank or a TAB first) that lies
+// whole in the reader's buffer is taken from there and translated at once:
+// what the steps from NEXT_LINE through COLUMN_ONE's read to PARSE_LINE set
+// is set here, the words are scanned at PARSE_CONTINUE, and a line that ends
+// at OUTPUT_LINE is written and counted here too. A line that goes on at
+// another point (REM, LET, a new name, a quoted string's end of line, ...)
+// goes on there; Point::NEXT_LINE when the next line is for the whole way.
+Point translate_code_lines() {
+    if (run.PASS != 2 || trace.literal_path) return Point::NEXT_LINE;
+    LinePeek peek;
+    while (peek_line(peek)) {
+        const long length = peek.text_length;
+        if (length == 0 || length > LINE_LIMIT || (peek.first != ' ' && peek.first != '\t')) break;
+        // NEXT_LINE: the line read, its state set afresh.
+        std::memcpy(line.IN_LINE_S.buf, peek.text, static_cast<std::size_t>(length));
+        pass_line(peek);
+        line.IN_LINE_S.len = static_cast<int>(length);
+        line.IN_LINE_S.buf[length] = '\0'; // the end mark the scanners' step reads
+        line.DEF_CONSTANT = FALSE;
+        line.DATA_LINE = FALSE;
+        line.VLSTRING_COUNT = 0;
+        scan.high_byte_said = false;
+        run.I_EOF = 0;
+        run.I_LINE_LENGTH = static_cast<int>(length);
+        // COLUMN_ONE's read of the first character (a TAB is read as a
+        // blank), which keeps the tilde before it.
+        scan.IN_LINE_CHAR_COUNTER = 1;
+        scan.IN_LINE_CH = ASC_BLANK;
+        scan.LAST_CH = ASC_TILDE;
+        scan.IN_LINE_CH_S.len = 1;
+        scan.IN_LINE_CH_S.buf[0] = ' ';
+        // PARSE_LINE
+        output_line_begins();
+        const Point p = PARSE_CONTINUE();
+        if (p != Point::OUTPUT_LINE) return p;
+        write_translation();
+        ++run.LINE_NUMBER; // PASS2_CONTINUE
+    }
+    return Point::NEXT_LINE;
+}
 } // namespace
 
 void input(StrVal& into) { input(into.buf, into.len); }
 
 Point NEXT_LINE() {
     pass_counting_lines();
+    if (const Point p = translate_code_lines(); p != Point::NEXT_LINE) return p;
     ST(260);
     input(line.IN_LINE_S);
     line.IN_LINE_S.buf[line.IN_LINE_S.len] = '\0'; // the end mark the scanners' step reads
@@ -192,17 +249,7 @@ Point OUTPUT_LINE() {
     }
     ST(506);
     ST(507);
-    if (run.PASS == 2) {
-        // An output line is made of the line's own characters and the tables'
-        // texts, none of which holds a line feed.
-        char bare[32];
-        const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
-        if (text.empty()) [[unlikely]] return Point::PASS2_CONTINUE; // a line of blanks
-        file_o().write_line(text);
-        line_written(run.LINE_NUMBER);
-        if (trace.literal_path) output_hook(text);
-        if (text.size() > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(text.size());
-    }
+    if (run.PASS == 2) write_translation();
     ST(508);
     return Point::PASS2_CONTINUE;
 }

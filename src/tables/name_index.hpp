@@ -127,7 +127,7 @@ private:
         std::uint32_t variable = 0;
     };
     static_assert(sizeof(Slot) == 32);
-    static constexpr int FIRST_BITS = 10;
+    static constexpr int FIRST_BITS = 12;
     std::uint32_t first_slot(const Key& k) const {
         return static_cast<std::uint32_t>((std::uint64_t{k.hash} << bits_) >> 32);
     }

@@ -87,13 +87,25 @@ Point PARSE_LINE() {
     ST(338);
     tables.CONSTANT_INDEX = 0;
     ST(339);
+    line_state_begins();
+    ST(340);
+    return Point::PARSE_CONTINUE;
+}
+
+void line_state_begins() {
     translation.EQUALS_FOUND = FALSE;
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
     translation.keyword_end = -1;
     if (line.DEF_CONSTANT == TRUE) definition_begins();
-    ST(340);
-    return Point::PARSE_CONTINUE;
+}
+
+void output_line_begins() {
+    line_number_text();
+    let_or_stop(336, line.OUTPUT_STRING_S, tables.LN__S);
+    tables.CONSTANT_NAME_S.len = 0;
+    tables.CONSTANT_INDEX = 0;
+    line_state_begins();
 }
 
 namespace {

@@ -190,6 +190,12 @@ void define_constant();
 // first word that is one in another case.
 void directive_case_warnings(std::string_view text);
 
+// PARSE_LINE's work: the output line begun with the line's number, the
+// line's translation state set afresh (line_state_begins: the part after
+// the constant's name and index).
+void output_line_begins();
+void line_state_begins();
+
 void reset_translate();
 
 } // namespace vpx
