@@ -102,17 +102,16 @@ std::string_view written_line(std::string_view text, char* room) {
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
     if (text.size() > number && text[number] >= '0' && text[number] <= '9') [[unlikely]]
         return blank_after_number(text, number);
-    // Read from the end: most lines end in a character that is neither a
-    // blank nor a digit, and are told at once.
-    std::size_t digits = text.size(); // the text without its last blanks
-    while (digits > 0 && text[digits - 1] == ' ') --digits;
-    std::size_t first = digits; // the first of the digits before them
-    while (first > 0 && text[first - 1] >= '0' && text[first - 1] <= '9') --first;
-    if (first != 0 || digits == 0 || digits > 20) [[likely]] return text;
+    // The text is the number and what follows it, which begins with no digit:
+    // it holds nothing after the number when it ends in blanks there.
+    // Read from the end: most lines end in a character that is no blank.
+    std::size_t end = text.size(); // the text without its last blanks
+    while (end > number && text[end - 1] == ' ') --end;
+    if (end != number) [[likely]] return text;
     if (blanks_only(line.IN_LINE_S.view())) return {};
-    std::memcpy(room, text.data(), digits);
-    std::memcpy(room + digits, " REM", 4);
-    return {room, digits + 4};
+    std::memcpy(room, text.data(), number);
+    std::memcpy(room + number, " REM", 4);
+    return {room, number + 4};
 }
 // The CoCo's own limits on a written line: its input buffer takes 249
 // characters of a line (the rest is lost without a word when it LOADs an

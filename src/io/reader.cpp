@@ -67,6 +67,13 @@ std::uint64_t stops_in_window(const char* p) {
     }
 }
 inline std::size_t next_stop(std::size_t pos) {
+    // Most lines are shorter than 64 bytes: the 64 from pos tell their end
+    // at once, without a test that goes one way for one line and the other
+    // way for the next.
+    if (pos + 64 <= buffer_end) [[likely]] {
+        const std::uint64_t bits = stops_in_window(buffer + pos);
+        if (bits != 0) [[likely]] return pos + static_cast<std::size_t>(std::countr_zero(bits));
+    }
     if (pos < buffer_end && (pos & ~std::size_t{63}) == window_at) [[likely]] {
         const std::uint64_t bits = window_bits >> (pos & 63);
         if (bits != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(bits)), buffer_end);

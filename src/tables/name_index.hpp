@@ -6,6 +6,7 @@
 // every line keeps its lookups as short as one with a few.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -38,12 +39,14 @@ public:
         // Every text is followed by sixteen readable bytes, so the first and
         // last eight are read whole and the bytes past the text masked.
         // Without branches on the length, which words vary from one to the next.
+        // The masks are made by arithmetic, not by tests.
         const int n = text.len;
         std::uint64_t head, tail;
         std::memcpy(&head, text.buf, 8);
-        std::memcpy(&tail, text.buf + (n > 8 ? n - 8 : 0), 8);
-        head &= n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-        tail = n > 8 ? tail : 0;
+        std::memcpy(&tail, text.buf + std::max(n - 8, 0), 8);
+        const int in_head = std::min(n, 8);
+        head &= (~std::uint64_t{0} >> ((8 * (8 - in_head)) & 63)) & -static_cast<std::uint64_t>(in_head != 0);
+        tail &= -static_cast<std::uint64_t>(n > 8);
         std::uint64_t h = hash_of(head, tail, n);
         // A longer text mixes its middle in too: texts that differ there
         // only (long names with a number inside) must not share a slot.
