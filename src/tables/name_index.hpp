@@ -111,6 +111,14 @@ public:
         if (table == Table::KEYWORDS) return s.keyword;
         return static_cast<int>(table == Table::LABELS ? s.label : s.variable);
     }
+    // The rows of all three tables that a slot found holds, read at once.
+    struct Rows {
+        std::uint32_t keyword = 0, label = 0, variable = 0;
+    };
+    Rows rows(int at) const {
+        const Slot& s = slot_[at];
+        return {s.keyword, s.label, s.variable};
+    }
     int slots() const { return static_cast<int>(mask_ + 1); }
 
 private:
@@ -130,7 +138,7 @@ private:
         std::uint32_t variable = 0;
     };
     static_assert(sizeof(Slot) == 32);
-    static constexpr int FIRST_BITS = 12;
+    static constexpr int FIRST_BITS = 10;
     std::uint32_t first_slot(const Key& k) const {
         return static_cast<std::uint32_t>((std::uint64_t{k.hash} << bits_) >> 32);
     }

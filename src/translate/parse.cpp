@@ -331,9 +331,14 @@ Point parse_fast() {
                 append(438, scan.VLSTRING_S); // ADD_NUMBER
                 continue;
             }
-            const LookupWord word(scan.VLSTRING_S);
-            if (indexed_find(word.row_in(Table::KEYWORDS), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
-                             tables.KEYWORD_TABLE_COUNT)) {
+            // One read of the word's slot gives its rows in all three tables;
+            // the first table that holds it among its rows is the one the
+            // scans would find it in. (Only a table that finds the word has
+            // its counter set: a counter past the rows is read by no later
+            // step of this path.)
+            const NameIndex::Rows rows = LookupWord(scan.VLSTRING_S).rows();
+            if (among(rows.keyword, tables.KEYWORD_TABLE_COUNT)) {
+                tables.KEYWORD_TABLE_COUNTER = static_cast<int>(rows.keyword);
                 // HAVE_KEYWORD, by the kind of the keyword's row
                 const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
                 keyword_met(kind);
@@ -358,7 +363,8 @@ Point parse_fast() {
                 keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
                 continue;
             }
-            if (indexed_find(word.row_in(Table::LABELS), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT)) {
+            if (among(rows.label, tables.LINE_LABEL_COUNT)) {
+                tables.LINE_LABEL_COUNTER = static_cast<int>(rows.label);
                 // HAVE_LINE_LABEL
                 const Text line_text = label_number(tables.LINE_LABEL_COUNTER);
                 append(423, line_text);
@@ -366,8 +372,8 @@ Point parse_fast() {
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
-            if (indexed_find(word.row_in(Table::VARIABLES), tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
-                             tables.VARIABLE_NAMES_COUNT)) {
+            if (among(rows.variable, tables.VARIABLE_NAMES_COUNT)) {
+                tables.VARIABLE_NAMES_COUNTER = static_cast<int>(rows.variable);
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
                     int row = tables.VARIABLE_NAMES_COUNTER;
