@@ -1,5 +1,7 @@
 // GET_QSTRING: a quoted string, copied with the X substitution of string
 // variables and string constants.
+#include <cstring>
+
 #include "core/messages.hpp"
 #include "core/run.hpp"
 #include "trace/frames.hpp"
@@ -22,6 +24,30 @@ void GET_QSTRING() {
     do_return();
 }
 
+namespace {
+// The characters after the cursor's that the copy loop below only copies
+// (none of them a quote, an X, an "=", a code below 32 or from 128 up, nor
+// the end of the line; a blank only matters when a name after an X was not
+// taken), sixteen at a time: copied at once, the cursor on the last of them
+// as the loop leaves it after copying them one by one.
+void take_plain_run(Cursor& c) {
+    for (;;) {
+        // The line's text is followed by a NUL and sixteen readable bytes.
+        const Lanes b = load_lanes(c.line + c.pos);
+        const Lanes special = equal(b, '"') | equal(b | 0x20, 'x') | equal(b, '=') |
+                              reinterpret_cast<Lanes>(static_cast<Lanes>(b - 32) >= 96);
+        const int n = first_passed(special);
+        if (n == 0 || scan.QSTRING_S.len + n > STRING_LIMIT) return;
+        std::memcpy(scan.QSTRING_S.buf + scan.QSTRING_S.len, &b, sizeof b);
+        scan.QSTRING_S.len += n;
+        c.last = n >= 2 ? code_of(c.line[c.pos + n - 2]) : c.ch;
+        c.ch = code_of(c.line[c.pos + n - 1]);
+        c.pos += n;
+        if (n < 16) return;
+    }
+}
+} // namespace
+
 void qstring() {
     ST(141);
     scan.in_qstring = true;
@@ -35,6 +61,7 @@ more_qstring:
         // character state in a cursor.
         Cursor c = load_cursor();
         for (;;) {
+            if (scan.QSTRING_SKIP_VARIABLE == 0) take_plain_run(c);
             step(c);
             const int ch = c.ch;
             if (ch <= 0) {

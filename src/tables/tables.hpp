@@ -197,6 +197,7 @@ struct Tables {
     int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
     int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
     StrVal LN__S;
+    long long LN_number = -1; // the line number whose text LN$ holds
     LabelNumbers label_numbers; // the NUMBER column again, for the uses of the labels
     // variables and constants: rows 1 to VARIABLE_NAMES_COUNT
     Rows<TableRow> VARIABLE_NAMES_S;
@@ -234,6 +235,9 @@ extern Tables tables;
 
 void PREPARE_LINE_NUMBER();
 void line_number_text(); // its work, on both paths
+// The same where nothing is traced: when LN$ holds the number of the line
+// before, only its last digit is made one more (unless it is a 9).
+void next_line_number_text();
 void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
 

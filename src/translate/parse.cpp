@@ -101,7 +101,7 @@ void line_state_begins() {
 }
 
 void output_line_begins() {
-    line_number_text();
+    next_line_number_text();
     let_or_stop(336, line.OUTPUT_STRING_S, tables.LN__S);
     tables.CONSTANT_NAME_S.len = 0;
     tables.CONSTANT_INDEX = 0;
@@ -332,13 +332,11 @@ Point parse_fast() {
                 continue;
             }
             // One read of the word's slot gives its rows in all three tables;
-            // the first table that holds it among its rows is the one the
-            // scans would find it in. (Only a table that finds the word has
-            // its counter set: a counter past the rows is read by no later
-            // step of this path.)
+            // each lookup leaves its counter as the scan does (a keyword
+            // written after USR0 is told by the counter past the rows).
             const NameIndex::Rows rows = LookupWord(scan.VLSTRING_S).rows();
-            if (among(rows.keyword, tables.KEYWORD_TABLE_COUNT)) {
-                tables.KEYWORD_TABLE_COUNTER = static_cast<int>(rows.keyword);
+            if (indexed_find(static_cast<int>(rows.keyword), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
+                             tables.KEYWORD_TABLE_COUNT)) {
                 // HAVE_KEYWORD, by the kind of the keyword's row
                 const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
                 keyword_met(kind);
@@ -363,8 +361,8 @@ Point parse_fast() {
                 keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
                 continue;
             }
-            if (among(rows.label, tables.LINE_LABEL_COUNT)) {
-                tables.LINE_LABEL_COUNTER = static_cast<int>(rows.label);
+            if (indexed_find(static_cast<int>(rows.label), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START,
+                             tables.LINE_LABEL_COUNT)) {
                 // HAVE_LINE_LABEL
                 const Text line_text = label_number(tables.LINE_LABEL_COUNTER);
                 append(423, line_text);
@@ -372,8 +370,8 @@ Point parse_fast() {
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
-            if (among(rows.variable, tables.VARIABLE_NAMES_COUNT)) {
-                tables.VARIABLE_NAMES_COUNTER = static_cast<int>(rows.variable);
+            if (indexed_find(static_cast<int>(rows.variable), tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
+                             tables.VARIABLE_NAMES_COUNT)) {
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
                     int row = tables.VARIABLE_NAMES_COUNTER;

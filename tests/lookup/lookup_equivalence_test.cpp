@@ -535,6 +535,20 @@ std::string label_lines_program(bool tron) {
     return traced(tron, s);
 }
 
+// Words that a later step tells by the counters the lookups leave: USR0 and
+// DEFUSR9, no rows of the keyword table, right after another keyword on the
+// line or the line before, each followed by "=" (a keyword written before an
+// "=" is a keyword used as a variable), among labels and new names.
+std::string counters_program(bool tron) {
+    std::string s = "#CONSTANT ROUTINE = &HE00\n";
+    s += "START CLS\n";
+    s += " defusr0 = ROUTINE\n";
+    s += " PRINT 1: DEFUSR9 = 5: X = USR0(1) + usr9(0)\n";
+    s += " GOTO START: usr1 = 2\n";
+    s += " IF X THEN NEWNAME = 1 ELSE USR3 = NEWNAME\n";
+    return traced(tron, s);
+}
+
 struct EdgeCase {
     const char* name;
     std::string (*source)(bool tron);
@@ -569,6 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"HundredLabels", [](bool tron) { return labels_program(tron, false); }},
         EdgeCase{"HundredAndOneLabels", [](bool tron) { return labels_program(tron, true); }},
         EdgeCase{"LabelLineForms", label_lines_program},
+        EdgeCase{"CountersLeftByTheLookups", counters_program},
         EdgeCase{"HundredFiftyNames", [](bool tron) { return names_program(tron, false, false); }},
         EdgeCase{"HundredFiftyOneNames", [](bool tron) { return names_program(tron, true, false); }},
         EdgeCase{"HundredFiftyOneNamesInString", [](bool tron) { return names_program(tron, true, true); }},
