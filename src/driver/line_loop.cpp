@@ -43,7 +43,20 @@ void pass_counting_lines() {
     char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
     Cursor label_cursor{};
     // The line past the most a source may have is read by NEXT_LINE, which stops there.
-    while (run.LINE_NUMBER < max_lines && peek_line(peek)) {
+    while (run.LINE_NUMBER < max_lines) {
+        // The lines that only count, all at once; then the next one, a label
+        // line or one that goes the whole way, by a look at it.
+        const PlainLines plain = pass_plain_lines(max_lines - run.LINE_NUMBER);
+        if (plain.count > 0) {
+            run.LINE_NUMBER += plain.count;
+            last_length = plain.last_length;
+            passed = true;
+            if (plain.last_first != '\0') {
+                read = Read::FIRST;
+                last_first = plain.last_first;
+            }
+        }
+        if (run.LINE_NUMBER >= max_lines || !peek_line(peek)) break;
         const char first = peek.first;
         if (peek.text_length > LINE_LIMIT) break;
         if (peek.text_length > 0) {

@@ -236,6 +236,29 @@ void pass_line(const LinePeek& peek) {
     after_cr = peek.after_cr;
 }
 
+PlainLines pass_plain_lines(long long most) {
+    PlainLines passed;
+    if (after_cr) return passed;
+    std::size_t pos = buffer_pos;
+    while (passed.count < most && pos < buffer_end) {
+        const char first = buffer[pos];
+        if (first != ' ' && first != '\t' && first != '\'' && first != '\n' && first != '\r') break;
+        const std::size_t at = next_stop(pos);
+        if (at >= buffer_end || buffer[at] == '\0' || at - pos > static_cast<std::size_t>(LINE_LIMIT)) break;
+        std::size_t next = at + 1;
+        if (buffer[at] == '\r') {
+            if (next == buffer_end) break; // an LF that ends the line too may open the next bytes
+            if (buffer[next] == '\n') ++next;
+        }
+        passed.last_length = static_cast<long>(at - pos);
+        if (at != pos) passed.last_first = first;
+        ++passed.count;
+        pos = next;
+    }
+    buffer_pos = pos;
+    return passed;
+}
+
 namespace {
 // Whether the line that begins at p (with `avail` bytes from there) reads as
 // a control line: a word, then a line end, a NUL (it ends the text) or the end.

@@ -36,6 +36,17 @@ struct LinePeek {
 };
 bool peek_line(LinePeek& peek); // false: not whole in the buffer (or no line left)
 void pass_line(const LinePeek& peek);
+// The lines from the next one on that are empty or begin with a blank, a
+// TAB or a "'", as long as each lies whole in the buffer, holds no NUL and
+// is within LINE_LIMIT, at most `most` of them: passed over at once, as
+// reads of them would leave the reader. Their count, the last one's length,
+// and the first character of the last one that is not empty (NUL: none).
+struct PlainLines {
+    long long count = 0;
+    long last_length = 0;
+    char last_first = '\0';
+};
+PlainLines pass_plain_lines(long long most);
 void reset_reader();
 // How far the reader has come through a source in memory: the bytes passed
 // and the bytes there are (both 0 for a source read from a descriptor).

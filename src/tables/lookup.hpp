@@ -59,6 +59,9 @@ struct LookupWord {
     int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }
     NameIndex::Rows rows() const { return slot >= 0 ? name_index.rows(slot) : NameIndex::Rows{}; }
 };
+// Whether a row the index gave (0: none) is among the rows a scan of a
+// table looks at, from the first (start is 1) to count.
+inline bool among(std::uint32_t row, int count) { return row != 0 && row <= static_cast<std::uint32_t>(count); }
 
 // A lookup by the path of the run.
 template <class RowText>

@@ -39,20 +39,21 @@ public:
         // Every text is followed by sixteen readable bytes, so the first and
         // last eight are read whole and the bytes past the text masked.
         // Without branches on the length, which words vary from one to the next.
-        // The masks are made by arithmetic, not by tests.
         const int n = text.len;
         std::uint64_t head, tail;
         std::memcpy(&head, text.buf, 8);
         std::memcpy(&tail, text.buf + std::max(n - 8, 0), 8);
-        const int in_head = std::min(n, 8);
-        head &= (~std::uint64_t{0} >> ((8 * (8 - in_head)) & 63)) & -static_cast<std::uint64_t>(in_head != 0);
-        tail &= -static_cast<std::uint64_t>(n > 8);
+        head &= HEAD_MASK[std::min(n, 8)];
+        tail = n > 8 ? tail : 0;
         std::uint64_t h = hash_of(head, tail, n);
         // A longer text mixes its middle in too: texts that differ there
         // only (long names with a number inside) must not share a slot.
         if (n > 16) [[unlikely]] h ^= middle_mix(text.buf, n);
         return Key{head, tail, static_cast<std::uint32_t>(h >> 32), n, text.buf};
     }
+    // The bytes of the first eight that a text of 0 to 8 bytes has.
+    static constexpr std::uint64_t HEAD_MASK[9] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0}};
     // The bytes of a text from its ninth to its last eight, eight at a time
     // (the last group may reach into the last eight). Out of line: most
     // words are short.

@@ -331,12 +331,15 @@ Point parse_fast() {
                 append(438, scan.VLSTRING_S); // ADD_NUMBER
                 continue;
             }
-            // One read of the word's slot gives its rows in all three tables;
-            // each lookup leaves its counter as the scan does (a keyword
-            // written after USR0 is told by the counter past the rows).
+            // One read of the word's slot gives its rows in all three tables.
+            // The table that finds the word sets its counter; the counters
+            // past the rows that the lookups which find nothing leave are set
+            // where the path leaves for a new name (a keyword written after
+            // USR0 is told by the keyword counter past the rows), the only
+            // step of this path that reads them before a lookup sets them again.
             const NameIndex::Rows rows = LookupWord(scan.VLSTRING_S).rows();
-            if (indexed_find(static_cast<int>(rows.keyword), tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START,
-                             tables.KEYWORD_TABLE_COUNT)) {
+            if (among(rows.keyword, tables.KEYWORD_TABLE_COUNT)) {
+                tables.KEYWORD_TABLE_COUNTER = static_cast<int>(rows.keyword);
                 // HAVE_KEYWORD, by the kind of the keyword's row
                 const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
                 keyword_met(kind);
@@ -361,8 +364,8 @@ Point parse_fast() {
                 keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
                 continue;
             }
-            if (indexed_find(static_cast<int>(rows.label), tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START,
-                             tables.LINE_LABEL_COUNT)) {
+            if (among(rows.label, tables.LINE_LABEL_COUNT)) {
+                tables.LINE_LABEL_COUNTER = static_cast<int>(rows.label);
                 // HAVE_LINE_LABEL
                 const Text line_text = label_number(tables.LINE_LABEL_COUNTER);
                 append(423, line_text);
@@ -370,8 +373,8 @@ Point parse_fast() {
                 xref_label_used(tables.LINE_LABEL_COUNTER);
                 continue;
             }
-            if (indexed_find(static_cast<int>(rows.variable), tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
-                             tables.VARIABLE_NAMES_COUNT)) {
+            if (among(rows.variable, tables.VARIABLE_NAMES_COUNT)) {
+                tables.VARIABLE_NAMES_COUNTER = static_cast<int>(rows.variable);
                 // HAVE_VARIABLE
                 if (line.DEF_CONSTANT != TRUE) {
                     int row = tables.VARIABLE_NAMES_COUNTER;
@@ -394,6 +397,9 @@ Point parse_fast() {
                 continue;
             }
             store();
+            indexed_find(0, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
+            indexed_find(0, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT);
+            indexed_find(0, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT);
             return enter_name();
         }
         if (ch == ASC_DOUBLE_QUOTE) {
