@@ -19,9 +19,12 @@ inline Lanes load_lanes(const char* p) {
     std::memcpy(&b, p, sizeof b);
     return b;
 }
-// The lanes from lo to lo + n - 1.
+using SignedLanes = std::int8_t __attribute__((vector_size(16)));
+// The lanes from lo to lo + n - 1 (n at most 128): moved so that lo is the
+// lowest signed value, one signed comparison (SSE2 has no unsigned one).
 inline Lanes in_range(Lanes b, std::uint8_t lo, std::uint8_t n) {
-    return reinterpret_cast<Lanes>(static_cast<Lanes>(b - lo) < n);
+    const auto moved = reinterpret_cast<SignedLanes>(b + static_cast<std::uint8_t>(0x80 - lo));
+    return reinterpret_cast<Lanes>(moved < static_cast<std::int8_t>(n - 128));
 }
 inline Lanes equal(Lanes b, std::uint8_t value) { return reinterpret_cast<Lanes>(b == value); }
 // One bit a lane, lane 0 lowest: set where the lane passes the test.
