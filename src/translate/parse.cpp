@@ -1,4 +1,5 @@
 // Statement translation: the output line of a code line, word by word.
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -263,6 +264,23 @@ Point new_name() {
     }
 }
 
+// The fast path's kinds of characters (codes 0 to 127): the first of a word
+// (a letter, a digit or "_"), one that is only copied, and the others, which
+// have tests of their own (the blank, the quote, the apostrophe, the "&",
+// the "=" and the ":").
+enum class CharKind : unsigned char { OTHER, WORD, COPIED };
+constexpr auto CHAR_KINDS = [] {
+    std::array<CharKind, 128> kinds{};
+    for (int c = 0; c < 128; ++c) {
+        const std::size_t at = static_cast<std::size_t>(c);
+        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) kinds[at] = CharKind::WORD;
+        else if (c != ASC_BLANK && c != ASC_DOUBLE_QUOTE && c != ASC_SINGLE_QUOTE && c != ASC_AMPERSAND &&
+                 c != ASC_EQUALS && c != ASC_COLON)
+            kinds[at] = CharKind::COPIED;
+    }
+    return kinds;
+}();
+
 // PARSE_CONTINUE on the fast path: the rest of the line, its words (the
 // lookups by the index) and its quoted strings, in one loop with the
 // character state in a cursor and the output line's length in a local. The
@@ -315,7 +333,13 @@ Point parse_fast() {
             store();
             return Point::OUTPUT_LINE;
         }
-        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
+        const CharKind char_kind = CHAR_KINDS[static_cast<std::size_t>(ch)];
+        if (char_kind == CharKind::COPIED) {
+            append_char(ch);
+            step(c);
+            continue;
+        }
+        if (char_kind == CharKind::WORD) {
             // LABEL_OR_VARIABLE
             ++line.VLSTRING_COUNT;
             translation.NUMBER_LAST_CH = c.last;
