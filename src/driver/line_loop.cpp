@@ -174,13 +174,10 @@ void write_translation() {
 // goes on there; Point::NEXT_LINE when the next line is for the whole way.
 Point translate_code_lines() {
     if (run.PASS != 2 || trace.literal_path) return Point::NEXT_LINE;
-    LinePeek peek;
-    while (peek_line(peek)) {
-        const long length = peek.text_length;
-        if (length == 0 || length > LINE_LIMIT || (peek.first != ' ' && peek.first != '\t')) break;
+    long length;
+    while (const char* const text = take_code_line(length)) {
         // NEXT_LINE: the line read, its state set afresh.
-        std::memcpy(line.IN_LINE_S.buf, peek.text, static_cast<std::size_t>(length));
-        pass_line(peek);
+        std::memcpy(line.IN_LINE_S.buf, text, static_cast<std::size_t>(length));
         line.IN_LINE_S.len = static_cast<int>(length);
         line.IN_LINE_S.buf[length] = '\0'; // the end mark the scanners' step reads
         line.DEF_CONSTANT = FALSE;

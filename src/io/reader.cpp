@@ -236,6 +236,21 @@ void pass_line(const LinePeek& peek) {
     after_cr = peek.after_cr;
 }
 
+namespace {
+// Where the line that begins at pos ends (its CR or LF, `end`) and where the
+// next begins (`next`), when it lies whole in the buffer, holds no NUL and is
+// within the limit; false for any other line, which a read takes.
+inline bool plain_line_at(std::size_t pos, std::size_t& end, std::size_t& next) {
+    end = next_stop(pos);
+    if (end >= buffer_end || buffer[end] == '\0' || end - pos > static_cast<std::size_t>(LINE_LIMIT)) return false;
+    next = end + 1;
+    if (buffer[end] != '\r') return true;
+    if (next == buffer_end) return false; // an LF that ends the line too may open the next bytes
+    if (buffer[next] == '\n') ++next;
+    return true;
+}
+} // namespace
+
 PlainLines pass_plain_lines(long long most) {
     PlainLines passed;
     if (after_cr) return passed;
@@ -243,20 +258,27 @@ PlainLines pass_plain_lines(long long most) {
     while (passed.count < most && pos < buffer_end) {
         const char first = buffer[pos];
         if (first != ' ' && first != '\t' && first != '\'' && first != '\n' && first != '\r') break;
-        const std::size_t at = next_stop(pos);
-        if (at >= buffer_end || buffer[at] == '\0' || at - pos > static_cast<std::size_t>(LINE_LIMIT)) break;
-        std::size_t next = at + 1;
-        if (buffer[at] == '\r') {
-            if (next == buffer_end) break; // an LF that ends the line too may open the next bytes
-            if (buffer[next] == '\n') ++next;
-        }
-        passed.last_length = static_cast<long>(at - pos);
-        if (at != pos) passed.last_first = first;
+        std::size_t end, next;
+        if (!plain_line_at(pos, end, next)) break;
+        passed.last_length = static_cast<long>(end - pos);
+        if (end != pos) passed.last_first = first;
         ++passed.count;
         pos = next;
     }
     buffer_pos = pos;
     return passed;
+}
+
+const char* take_code_line(long& length) {
+    if (after_cr || buffer_pos >= buffer_end) return nullptr;
+    const char first = buffer[buffer_pos];
+    if (first != ' ' && first != '\t') return nullptr;
+    std::size_t end, next;
+    if (!plain_line_at(buffer_pos, end, next)) return nullptr;
+    const char* const text = buffer + buffer_pos;
+    length = static_cast<long>(end - buffer_pos);
+    buffer_pos = next;
+    return text;
 }
 
 namespace {

@@ -47,6 +47,11 @@ struct PlainLines {
     char last_first = '\0';
 };
 PlainLines pass_plain_lines(long long most);
+// The next line when it begins with a blank or a TAB, lies whole in the
+// buffer, holds no NUL and is within LINE_LIMIT: its text, where it lies
+// until the next read, and its length; the reader is past it, as a read of
+// it leaves the reader. nullptr for any other line, the reader unchanged.
+const char* take_code_line(long& length);
 void reset_reader();
 // How far the reader has come through a source in memory: the bytes passed
 // and the bytes there are (both 0 for a source read from a descriptor).
