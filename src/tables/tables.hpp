@@ -197,7 +197,7 @@ struct Tables {
     int LINE_LABEL_MAX_COUNT = 0, LINE_LABEL_START = 0, LINE_LABEL_COUNT = 0, LINE_LABEL_COUNTER = 0;
     int LINE_LABELS_NAME = 0, LINE_LABELS_NUMBER = 0;
     StrVal LN__S;
-    long long LN_number = -1; // the line number whose text LN$ holds
+    long long held_line_number = -1; // the line number whose text LN$ holds
     LabelNumbers label_numbers; // the NUMBER column again, for the uses of the labels
     // variables and constants: rows 1 to VARIABLE_NAMES_COUNT
     Rows<TableRow> VARIABLE_NAMES_S;
