@@ -18,6 +18,7 @@ namespace {
 struct Line {
     std::string text;  // what the line value holds (at most 4096 characters)
     long length;       // the text's length before that cut
+    bool nul = false;  // a NUL byte ended the text
 };
 
 // A line is the bytes before its line end: an LF, a CR, or a CR and an LF
@@ -32,7 +33,7 @@ std::vector<Line> model(const std::string& file) {
         std::string raw = file.substr(at, end - at);
         const std::size_t nul = raw.find('\0');
         if (nul != std::string::npos) raw.resize(nul);
-        lines.push_back({raw.substr(0, 4096), static_cast<long>(raw.size())});
+        lines.push_back({raw.substr(0, 4096), static_cast<long>(raw.size()), nul != std::string::npos});
         at = end + 1;
         if (end < file.size() && file[end] == '\r' && at < file.size() && file[at] == '\n') ++at;
     }
@@ -128,6 +129,75 @@ TEST(Reader, ALookAtALineAgreesWithItsRead) {
         vpx::input(line);
         EXPECT_EQ(vpx::eof, 255);
         EXPECT_GT(looked, expected.size() / 2);
+        vpx::reader_attach(-1);
+        vpx::sys::close(fd);
+    }
+}
+
+// The lines passed over at once (pass 1's lines that only count) and the
+// code lines taken where they lie (pass 2's), mixed with reads: each gives
+// what the reads of those lines give, takes only the lines it may, and
+// leaves the reader where the reads would.
+TEST(Reader, LinesPassedAndTakenAgreeWithTheirReads) {
+    for (unsigned seed = 201; seed <= 212; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string file = random_file(seed);
+        const int fd = vpx_test::unnamed_temp_file();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(vpx::sys::write(fd, file.data(), file.size()), static_cast<long long>(file.size()));
+        ASSERT_EQ(vpx::sys::lseek(fd, 0, SEEK_SET), 0);
+        vpx::reset_all();
+        vpx::reader_attach(fd);
+        const std::vector<Line> expected = model(file);
+        const auto first_of = [](const Line& l) { return l.text.empty() ? '\0' : l.text[0]; };
+        std::mt19937 rng(seed);
+        vpx::StrVal line;
+        std::size_t passed = 0, taken = 0;
+        for (std::size_t i = 0; i < expected.size();) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            if (rng() % 3 == 0) {
+                const long long most = 1 + rng() % 6;
+                const vpx::PlainLines plain = vpx::pass_plain_lines(most);
+                ASSERT_LE(plain.count, most);
+                ASSERT_LE(i + static_cast<std::size_t>(plain.count), expected.size());
+                char last_first = '\0';
+                for (long long k = 0; k < plain.count; ++k) {
+                    const Line& l = expected[i + static_cast<std::size_t>(k)];
+                    const char first = first_of(l);
+                    ASSERT_TRUE(first == '\0' || first == ' ' || first == '\t' || first == '\'');
+                    ASSERT_FALSE(l.nul);
+                    ASSERT_LE(l.length, 4096);
+                    if (!l.text.empty()) last_first = first;
+                }
+                if (plain.count > 0) {
+                    EXPECT_EQ(plain.last_length, expected[i + static_cast<std::size_t>(plain.count) - 1].length);
+                    EXPECT_EQ(plain.last_first, last_first);
+                }
+                passed += static_cast<std::size_t>(plain.count);
+                i += static_cast<std::size_t>(plain.count);
+                if (plain.count > 0) continue;
+            } else if (rng() % 2 == 0) {
+                long length = -1;
+                if (const char* text = vpx::take_code_line(length)) {
+                    const Line& l = expected[i];
+                    ASSERT_TRUE(first_of(l) == ' ' || first_of(l) == '\t');
+                    ASSERT_FALSE(l.nul);
+                    ASSERT_EQ(length, l.length);
+                    ASSERT_EQ(std::string(text, static_cast<std::size_t>(length)), l.text);
+                    ++taken;
+                    ++i;
+                    continue;
+                }
+            }
+            vpx::input(line);
+            ASSERT_EQ(vpx::input_length, expected[i].length);
+            ASSERT_EQ(std::string(line.view()), expected[i].text);
+            ++i;
+        }
+        vpx::input(line);
+        EXPECT_EQ(vpx::eof, 255);
+        EXPECT_GT(passed, 0u);
+        EXPECT_GT(taken, 0u);
         vpx::reader_attach(-1);
         vpx::sys::close(fd);
     }
