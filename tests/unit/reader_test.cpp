@@ -57,16 +57,24 @@ std::string random_file(unsigned seed) {
     return file;
 }
 
-std::vector<Line> read_back(const std::string& file) {
+// A fresh run's reader on a temporary file that holds `file`: its
+// descriptor, or -1 when the file could not be made.
+int reader_on(const std::string& file) {
     const int fd = vpx_test::unnamed_temp_file();
-    if (fd < 0) throw std::runtime_error("no temporary file");
+    if (fd < 0) return -1;
     if (vpx::sys::write(fd, file.data(), file.size()) != static_cast<long long>(file.size()) ||
         vpx::sys::lseek(fd, 0, SEEK_SET) != 0) {
         vpx::sys::close(fd);
-        throw std::runtime_error("cannot write the test file");
+        return -1;
     }
     vpx::reset_all();
     vpx::reader_attach(fd);
+    return fd;
+}
+
+std::vector<Line> read_back(const std::string& file) {
+    const int fd = reader_on(file);
+    if (fd < 0) throw std::runtime_error("cannot write the test file");
     std::vector<Line> lines;
     vpx::StrVal line;
     for (;;) {
@@ -101,12 +109,8 @@ TEST(Reader, ALookAtALineAgreesWithItsRead) {
     for (unsigned seed = 101; seed <= 110; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string file = random_file(seed);
-        const int fd = vpx_test::unnamed_temp_file();
+        const int fd = reader_on(file);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(vpx::sys::write(fd, file.data(), file.size()), static_cast<long long>(file.size()));
-        ASSERT_EQ(vpx::sys::lseek(fd, 0, SEEK_SET), 0);
-        vpx::reset_all();
-        vpx::reader_attach(fd);
         const std::vector<Line> expected = model(file);
         vpx::StrVal line;
         std::size_t looked = 0;
@@ -142,12 +146,8 @@ TEST(Reader, LinesPassedAndTakenAgreeWithTheirReads) {
     for (unsigned seed = 201; seed <= 212; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string file = random_file(seed);
-        const int fd = vpx_test::unnamed_temp_file();
+        const int fd = reader_on(file);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(vpx::sys::write(fd, file.data(), file.size()), static_cast<long long>(file.size()));
-        ASSERT_EQ(vpx::sys::lseek(fd, 0, SEEK_SET), 0);
-        vpx::reset_all();
-        vpx::reader_attach(fd);
         const std::vector<Line> expected = model(file);
         const auto first_of = [](const Line& l) { return l.text.empty() ? '\0' : l.text[0]; };
         std::mt19937 rng(seed);
