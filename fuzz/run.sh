@@ -33,5 +33,7 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"\x08" + bytes(fat) + directory + b"\n" + open(sys.argv[2], "rb").read())
 PY
 cd "$top/build-fuzz/findings"
+# The fuzzer works in a private folder of its own (LLVMFuzzerInitialize), so
+# a finding is written where it stays: build-fuzz/findings/.
 "$bin" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=8192 \
-  -print_final_stats=1 -dict="$top/fuzz/volpex.dict" "$@" "$corpus"
+  -artifact_prefix="$top/build-fuzz/findings/" -print_final_stats=1 -dict="$top/fuzz/volpex.dict" "$@" "$corpus"
