@@ -77,7 +77,6 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // character a digit or an "E".
 [[gnu::always_inline]] inline bool take_word(Cursor& c) {
     const char* const text = c.line;
-    const int length = c.length;
     const int first = c.pos;
     // VLSTRING$ = IN_LINE_CH$ in upper case, then the characters after it:
     // sixteen at a time from the first, each group in one store, so that the
@@ -91,14 +90,14 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
         const Lanes b = load_lanes(text + last);
         const Lanes folded = b | 0x20; // a letter in lower case
         const Lanes digit = in_range(b, '0', 10);
-        int n = first_failed(in_range(folded, 'a', 26) | digit | equal(b, '_') | equal(b, '~'));
-        if (n > length - last) n = length - last;
+        // The text ends at a line end or a NUL, which ends the word.
+        const int n = first_failed(in_range(folded, 'a', 26) | digit | equal(b, '_') | equal(b, '~'));
         const Lanes upper = b - (in_range(b, 'a', 26) & 0x20);
         std::memcpy(word + taken, &upper, sizeof upper);
         number = number && first_failed(digit | equal(folded, 'e')) >= n;
         taken += n;
         last += n;
-        if (n < 16 || last == length) break;
+        if (n < 16) break;
     }
     scan.VLSTRING_S.len = taken;
     if (last > first) {
