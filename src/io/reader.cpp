@@ -33,10 +33,11 @@ std::size_t memory_pos = 0;
 // opens the next bytes belongs to that line end.
 bool after_cr = false;
 
-// Where the line ends and the NULs lie: a bit for each byte of a window of
-// 64 bytes of the buffer (at a multiple of 64, so that it never reads past
-// the buffer), set for an LF, a CR or a NUL. Lines are short, so most
-// windows serve more than one line.
+// Where the line ends and the NULs lie: a bit for each of 64 bytes, set for
+// an LF, a CR or a NUL; for the 64 bytes from a line's start while 64 are
+// left in the buffer, else for a window of 64 bytes at a multiple of 64 (so
+// that it never reads past the buffer), which then serves the lines that
+// follow in it.
 constexpr std::size_t NO_WINDOW = ~std::size_t{0};
 std::size_t window_at = NO_WINDOW;
 std::uint64_t window_bits = 0;
