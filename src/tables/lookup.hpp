@@ -39,8 +39,11 @@ int scanned_loop(std::string_view text, int resume, int& counter, int start, int
 // The index's answer, with the counter where the scan leaves it: the row
 // found among start..count, or 0 and the counter past the last row (the
 // loop's body runs once even when count is below start).
+// Whether a row the index gave (0: none) is among the rows a scan of a
+// table looks at, from the first (start is 1) to count.
+inline bool among(std::uint32_t row, int count) { return row != 0 && row <= static_cast<std::uint32_t>(count); }
 inline int indexed_find(int found_row, int& counter, int start, int count) {
-    if (found_row != 0 && found_row <= count) {
+    if (among(static_cast<std::uint32_t>(found_row), count)) {
         counter = found_row;
         return found_row;
     }
@@ -59,9 +62,13 @@ struct LookupWord {
     int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }
     NameIndex::Rows rows() const { return slot >= 0 ? name_index.rows(slot) : NameIndex::Rows{}; }
 };
-// Whether a row the index gave (0: none) is among the rows a scan of a
-// table looks at, from the first (start is 1) to count.
-inline bool among(std::uint32_t row, int count) { return row != 0 && row <= static_cast<std::uint32_t>(count); }
+// The counters of all three tables where the scans leave them when none
+// finds the word: past their rows.
+inline void counters_past_the_rows() {
+    indexed_find(0, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
+    indexed_find(0, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT);
+    indexed_find(0, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT);
+}
 
 // A lookup by the path of the run.
 template <class RowText>

@@ -106,12 +106,6 @@ public:
     // The slot a find of the key looks at first, fetched into the cache
     // ahead of the find.
     void prefetch(const Key& k) const { __builtin_prefetch(&slot_[first_slot(k) & mask_]); }
-    // The row of the table that a slot found holds; 0: not in that table.
-    int row(int at, Table table) const {
-        const Slot& s = slot_[at];
-        if (table == Table::KEYWORDS) return s.keyword;
-        return static_cast<int>(table == Table::LABELS ? s.label : s.variable);
-    }
     // The rows of all three tables that a slot found holds, read at once.
     struct Rows {
         std::uint32_t keyword = 0, label = 0, variable = 0;
@@ -119,6 +113,11 @@ public:
     Rows rows(int at) const {
         const Slot& s = slot_[at];
         return {s.keyword, s.label, s.variable};
+    }
+    // The row of one table that a slot found holds; 0: not in that table.
+    int row(int at, Table table) const {
+        const Rows r = rows(at);
+        return static_cast<int>(table == Table::KEYWORDS ? r.keyword : table == Table::LABELS ? r.label : r.variable);
     }
     int slots() const { return static_cast<int>(mask_ + 1); }
 

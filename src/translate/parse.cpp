@@ -421,9 +421,7 @@ Point parse_fast() {
                 continue;
             }
             store();
-            indexed_find(0, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
-            indexed_find(0, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT);
-            indexed_find(0, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT);
+            counters_past_the_rows();
             return enter_name();
         }
         if (ch == ASC_DOUBLE_QUOTE) {
