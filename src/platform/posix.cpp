@@ -75,8 +75,12 @@ char* take_map(std::size_t size) {
         if (p == MAP_FAILED) return nullptr;
         char* const at = static_cast<char*>(p);
         const std::size_t head = (LARGE_PAGE - reinterpret_cast<std::uintptr_t>(at) % LARGE_PAGE) % LARGE_PAGE;
+        // The map ends on a page's bound, and so does the part given back
+        // after the memory kept: it begins where the last page kept ends.
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t kept = (size + page - 1) / page * page;
         if (head != 0) ::munmap(at, head);
-        if (LARGE_PAGE - head != 0) ::munmap(at + head + size, LARGE_PAGE - head);
+        if (LARGE_PAGE - head != 0) ::munmap(at + head + kept, LARGE_PAGE - head);
         ::madvise(at + head, size, MADV_HUGEPAGE);
         if (::madvise(at + head, size, MADV_POPULATE_WRITE) == 0) return at + head;
         ::munmap(at + head, size); // an older system: populated when mapped

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "driver/driver.hpp"
+#include "platform/platform.hpp"
 #include "trace/frames.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -95,6 +100,28 @@ TEST(OutOfMemory, TheFrameStackPastTheMemoryLimitFailsWithBadAlloc) {
     SKIP_UNDER_ASAN();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(grow_the_frame_stack_past_the_limit(), testing::ExitedWithCode(0), "");
+}
+
+// Memory of 2 MiB and more is taken as a larger map placed on the large
+// pages' bounds, whose ends are given back. A size that ends inside a page
+// (a source's size and one byte) gives back the rest of the map all the
+// same: the page after the last one kept is no longer mapped.
+TEST(LargeMemory, TheMapBeyondTheMemoryKeptIsGivenBack) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t size = (std::size_t{2} << 20) + 2 * page + 1234;
+    char* const p = static_cast<char*>(vpx::sys::take_memory(size));
+    ASSERT_NE(p, nullptr);
+    p[0] = 'A';
+    p[size - 1] = 'Z'; // the memory is there to its last byte
+    if (reinterpret_cast<std::uintptr_t>(p) % (std::size_t{2} << 20) != 0) {
+        vpx::sys::give_back_memory(p, size);
+        GTEST_SKIP() << "the system took the memory without large pages";
+    }
+    char* const after = p + (size + page - 1) / page * page;
+    errno = 0;
+    EXPECT_EQ(::msync(after, page, MS_ASYNC), -1);
+    EXPECT_EQ(errno, ENOMEM) << "the page after the memory kept is still mapped";
+    vpx::sys::give_back_memory(p, size);
 }
 
 } // namespace
