@@ -553,10 +553,17 @@ Point HAVE_APOSTROPHE() {
     return Point::OUTPUT_LINE;
 }
 
+// Only blanks written after the line number: a REM that opens its line (a `?`
+// or a string before it is a statement, and the line is written).
+bool nothing_before_rem() {
+    const std::string_view written = line.OUTPUT_STRING_S.view().substr(tables.LN__S.len);
+    return written.find_first_not_of(' ') == std::string_view::npos;
+}
+
 Point HAVE_REM() {
     if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = translation.NUMBER_START - 1;
     ST(413);
-    if (line.VLSTRING_COUNT == 1) return Point::PASS2_CONTINUE;
+    if (line.VLSTRING_COUNT == 1 && nothing_before_rem()) return Point::PASS2_CONTINUE;
     ST(414);
     join_or_stop(414, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, REM);
     ST(415);

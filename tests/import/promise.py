@@ -327,7 +327,9 @@ def generated(rng, count):
     def statement():
         kind = rng.randrange(14)
         if kind == 0:
-            return f"PRINT {value()};\"{rng.choice(['HI', 'SCORE:', 'A B', 'GOTO 10', ''])}\""
+            # PRINT, or the CoCo's short form of it, which may stand before a REM.
+            shown = rng.choice([f"PRINT {value()};", f"?{value()};", "?", "? "])
+            return f"{shown}\"{rng.choice(['HI', 'SCORE:', 'A B', 'GOTO 10', ''])}\""
         if kind == 1:
             return f"{var()}={value()}+{value()}"
         if kind == 2:

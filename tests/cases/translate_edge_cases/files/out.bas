@@ -3,6 +3,9 @@
 3 REM
 4 AA = 1: REM
 5 AA=1:REM
+7 :REM
+8 "HI":REM
+9 &H10 REM
 10 AA = 1
 11 AA = 1
 12 PRINT AA

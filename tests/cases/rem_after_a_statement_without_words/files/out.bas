@@ -1,0 +1,8 @@
+1 ?"A":REM
+2 ?"SCORE";:REM
+3 ? "A" : REM
+4 ?:REM
+5 :REM
+8 REM
+9 PRINT 1:REM
+10 GOTO 8
