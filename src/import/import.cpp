@@ -320,10 +320,31 @@ bool parse_import_arguments() {
     return start_reading_and_writing();
 }
 
+// Whether some line of the text begins with a digit (after blanks and TABs):
+// a file with lines and none of them numbered is no numbered program, most
+// often a source named where the program belongs.
+bool holds_numbered_line(std::string_view text) {
+    bool at_start = true;
+    for (const char c : text) {
+        if (at_start && is_digit(c)) return true;
+        if (c == '\n' || c == '\r') at_start = true;
+        else if (c != ' ' && c != '\t') at_start = false;
+    }
+    return false;
+}
+
+bool holds_text(std::string_view text) { return text.find_first_not_of(" \t\r\n") != std::string_view::npos; }
+
 } // namespace
 
 int import_program() {
     if (!parse_import_arguments()) return STATUS_USAGE;
+    const std::string_view source = source_in_memory();
+    if (holds_text(source) && !holds_numbered_line(source)) {
+        refuse(Refusal::IMPORT_NO_NUMBERED_LINE, options.arg_vector[2]);
+        discard_output();
+        return STATUS_FAILED;
+    }
     if (options.quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
     std::vector<ProgramLine> lines = read_program();
 

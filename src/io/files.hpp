@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include "io/refusals.hpp"
 #include "platform/platform.hpp"
 
@@ -34,6 +35,12 @@ bool source_is_not_trace();
 bool prepare_output(const std::string& path);
 void abandon_output();
 bool start_reading_and_writing();
+// The source as it lies in memory once read (past a byte-order mark), for a
+// look at the whole of it before its lines are read.
+std::string_view source_in_memory();
+// The new output of a run that ends without one: nothing put in place, and
+// an old output left as it was.
+void discard_output();
 // The disk image and the cassette file of the run, as their checks found
 // them at start: an old file by itself, a new one by its folder and its name
 // there. No other file of the run may be either: the trace file is checked

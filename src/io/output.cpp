@@ -192,6 +192,12 @@ bool prepare_output(const std::string& path) {
 
 void abandon_output() { close_fd(old_output_fd); }
 
+void discard_output() {
+    file_o().attach(-1);
+    drop_output();
+    output_mode = OutputMode::NONE;
+}
+
 bool start_reading_and_writing() {
     if (!attach_source() || !scan_source()) {
         close_fd(old_output_fd);

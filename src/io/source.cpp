@@ -174,6 +174,8 @@ void rewind_source() {
 
 void check_source_at_end() { check_source(); }
 
+std::string_view source_in_memory() { return {source_memory + mark_size, source_memory_size - mark_size}; }
+
 namespace {
 // Told by the look at the whole source at the start (scan_source).
 bool source_holds_control_line = false;
