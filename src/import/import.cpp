@@ -122,10 +122,10 @@ void find_jumps(CutLine& l) {
         if (k.kind != PieceKind::KEYWORD) continue;
         if (is_keyword(k, "GOTO") || is_keyword(k, "GOSUB") ||
             (after_go && (is_keyword(k, "TO") || is_keyword(k, "SUB")))) {
-            for (std::size_t j = next(i); mark(j);) {
-                const std::size_t comma = next(j);
-                if (comma >= p.size() || !is_other(p[comma], ',')) break;
-                j = next(comma);
+            // Every item of the list, an empty one too (line 0 to the CoCo).
+            for (std::size_t j = next(i);; j = next(j)) {
+                if (mark(j)) j = next(j);
+                if (j >= p.size() || !is_other(p[j], ',')) break;
             }
         } else if (is_keyword(k, "THEN") || is_keyword(k, "ELSE") || is_keyword(k, "RUN") ||
                    is_keyword(k, "RESTORE") || is_keyword(k, "EDIT")) {

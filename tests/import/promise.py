@@ -171,9 +171,11 @@ def jumps(ps):
         if j is None:
             continue
         if w in ("TO", "SUB") and i > 0 and ps[i - 1] == ("K", "GO"):
-            while j is not None and ps[j][0] == "#":
-                found.add(j)
-                j = nxt(j)
+            # Every item of the list, past an empty one too.
+            while j is not None:
+                if ps[j][0] == "#":
+                    found.add(j)
+                    j = nxt(j)
                 if j is None or ps[j] != ("C", ","):
                     break
                 j = nxt(j)
@@ -339,7 +341,9 @@ def generated(rng, count):
         if kind == 4:
             return f"GOSUB {target()}"
         if kind == 5:
-            return f"ON {var()} GOTO {','.join(target() for _ in range(rng.randint(1, 4)))}"
+            # An item may be empty (line 0 to the CoCo); the items after it are jumps all the same.
+            items = [target() if rng.random() < 0.85 else "" for _ in range(rng.randint(1, 4))]
+            return f"ON {var()} GOTO {','.join(items)}"
         if kind == 6:
             v = var()
             return f"FOR {v}=1 TO {value()} STEP {rng.randint(1, 3)}:NEXT {v}"
