@@ -36,6 +36,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L New name in a string - %s\n", WARNING, "N New name in a string - NAME$"},
     {"%L Lower-case letter in a DRAW or PLAY string - %s\n", WARNING,
      "N Lower-case letter in a DRAW or PLAY string - TEXT"},
+    {"%L Printed string holds a name the translation replaces - %s\n", WARNING,
+     "N Printed string holds a name the translation replaces - TEXT"},
 
     {"%L Constant value out of range - %s\n", ERROR, "N Constant value out of range - VALUE"},
     {"%L Constant value is not a number, a string or an expression of them - %s\n", ERROR,

@@ -195,10 +195,12 @@ bool is_word_char(char c) { return is_word_start(c) || is_digit(c) || c == '~'; 
 // names a string variable there, and = with a name and ; a variable of DRAW
 // and PLAY: such a name is written as the CoCo reads it. A name after X that
 // the program's code does not use is text the translation would still
-// rename: a warning.
-std::string written_string(std::string_view s, const Names& names) {
+// rename: a warning. So is a name of the code in a string that PRINT, ? or
+// INPUT prints (`printed`): the translation replaces it there too.
+std::string written_string(std::string_view s, const Names& names, bool printed) {
     std::string out;
     bool skip = false;
+    bool replaced = false; // a name of the code in the string
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
         out += c;
@@ -210,7 +212,11 @@ std::string written_string(std::string_view s, const Names& names) {
             while (j < s.size() && is_word_char(s[j])) ++j;
             if (j < s.size() && s[j] == '$') {
                 const std::string name = significant(s.substr(i, j + 1 - i));
-                if (!names.has(name)) report(Message::IMPORT_NAME_IN_STRING, {std::string_view(s.data() + i - 1, j + 2 - i)});
+                if (names.has(name)) {
+                    replaced = true;
+                } else {
+                    report(Message::IMPORT_NAME_IN_STRING, {std::string_view(s.data() + i - 1, j + 2 - i)});
+                }
                 out += name;
                 i = j + 1;
             } else {
@@ -224,10 +230,12 @@ std::string written_string(std::string_view s, const Names& names) {
                 if (names.has(name)) {
                     out += name;
                     i = j;
+                    replaced = true;
                 }
             }
         }
     }
+    if (printed && replaced) report(Message::PRINTED_STRING_CHANGED, {s});
     return out;
 }
 
@@ -268,11 +276,27 @@ void written_line(const ProgramLine& line, const CutLine& l, const Names& names,
     }
     out += ' ';
     run.LINE_NUMBER = line.file_line;
+    // The statement's first piece and the one after it (blanks passed over):
+    // PRINT, ?, INPUT or LINE INPUT print its strings.
+    std::size_t first = p.size(), second = p.size();
+    bool begins = true;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (i > 0 && blank_between(p[i - 1], p[i])) out += ' ';
+        if (p[i].kind != PieceKind::BLANK) {
+            if (begins) first = i, second = p.size();
+            else if (second == p.size()) second = i;
+            begins = is_other(p[i], ':') || is_keyword(p[i], "THEN") || is_keyword(p[i], "ELSE");
+        }
         switch (p[i].kind) {
         case PieceKind::NAME: out += written_name(p[i].text, names); break;
-        case PieceKind::STRING: out += written_string(p[i].text, names); break;
+        case PieceKind::STRING: {
+            const bool printed = first < p.size() &&
+                                 (is_keyword(p[first], "PRINT") || is_keyword(p[first], "?") ||
+                                  is_keyword(p[first], "INPUT") ||
+                                  (is_keyword(p[first], "LINE") && second < p.size() && is_keyword(p[second], "INPUT")));
+            out += written_string(p[i].text, names, printed);
+            break;
+        }
         case PieceKind::NUMBER:
             if (l.jump[i]) {
                 const long n = number_of(p[i].text);

@@ -51,6 +51,8 @@ void take_plain_run(Cursor& c) {
 void qstring() {
     ST(141);
     scan.in_qstring = true;
+    scan.qstring_start = scan.IN_LINE_CHAR_COUNTER;
+    scan.qstring_changed = false;
     let_or_stop(141, scan.QSTRING_S, scan.IN_LINE_CH_S);
     ST(142);
     scan.QSTRING_SKIP_VARIABLE = 0;
@@ -161,8 +163,10 @@ get_qstring_var:
     // A match leaves the loop by a jump; the return takes its frame away.
     if (lookup_loop(Table::VARIABLES, LookupWord(scan.VLSTRING_S), 7, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START,
                     tables.VARIABLE_NAMES_COUNT, 172, 173,
-                    [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); }))
+                    [](int row) { return tables.VARIABLE_NAMES_S.text(row, tables.VARIABLE_NAMES_NAME); })) {
+        scan.qstring_changed = true; // a name met before (a new one has a warning of its own)
         goto have_qstring_variable;
+    }
     ST(174);
     ST(176);
     enter_row(177, scan.VLSTRING_S);
@@ -250,6 +254,7 @@ qstring_equals:
     if (tables.VARIABLE_NAMES_COUNTER == 0) goto qstring_equals_as_written;
     ST(658);
     if (!tables.constant_row[tables.VARIABLE_NAMES_COUNTER]) {
+        scan.qstring_changed = true;
         join_or_stop(658, scan.QSTRING_S, scan.QSTRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
         xref_name_used(tables.VARIABLE_NAMES_COUNTER);
         goto have_character;
@@ -259,6 +264,7 @@ qstring_equals:
         replacement(tables.VARIABLE_NAMES_COUNTER).buf[0] == ASC_DOUBLE_QUOTE)
         goto qstring_equals_as_written;
     ST(660);
+    scan.qstring_changed = true;
     --scan.QSTRING_S.len; // the "="
     join_or_stop(660, scan.QSTRING_S, scan.QSTRING_S, replacement(tables.VARIABLE_NAMES_COUNTER));
     xref_name_used(tables.VARIABLE_NAMES_COUNTER);

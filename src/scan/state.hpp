@@ -32,6 +32,11 @@ struct ScanState {
     // string (its code 128-255), not the end of the line.
     bool in_qstring = false;
     bool high_byte_said = false; // its warning, once a line
+    // The string's opening quote (its position on the line) and whether a
+    // name in it was replaced (X and a string's name, "=NAME;"): the text
+    // the string prints is not the text the source shows.
+    int qstring_start = 0;
+    bool qstring_changed = false;
 };
 extern ScanState scan;
 

@@ -143,9 +143,14 @@ inline void equals_read(std::string_view before) {
 }
 // A quoted string read (scan.QSTRING_S), to be written after `before`.
 void draw_play_string();
+// A string whose names were replaced: a warning when PRINT, ? or INPUT
+// prints it, since its text on the screen is not the source's.
+void changed_string(std::string_view before);
 inline void string_read(std::string_view before) {
     if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]]
         draw_play_string();
+    if (scan.qstring_changed) [[unlikely]]
+        changed_string(before);
 }
 inline void label_written(std::string_view written, int number_length) {
     if (translation.jump_list_open == JumpPlace::LIST) [[likely]]

@@ -5,6 +5,7 @@
 // string (pass 2), a label that is a keyword or a line number (pass 1). None
 // of them changes the translation. They look back on the output line, which
 // holds keywords in upper case, two-letter names, numbers and quoted strings.
+#include <algorithm>
 #include <array>
 
 #include "core/messages.hpp"
@@ -184,6 +185,47 @@ void draw_play_string() {
             return;
         }
     }
+}
+
+// The first word of the statement that `before` (the output line so far)
+// ends in: after the line's number, the last ":" outside quotes, THEN or ELSE.
+std::string_view statement_word(std::string_view before, std::string_view& second) {
+    const auto line_number = static_cast<std::size_t>(tables.LN__S.len);
+    std::size_t start = line_number;
+    bool quoted = false;
+    for (std::size_t i = line_number; i < before.size(); ++i) {
+        const char c = before[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == ':') {
+            start = i + 1;
+        } else if (is_upper(code_of(c)) && (i == 0 || !is_word_char(before[i - 1]))) {
+            std::size_t end = i;
+            while (end < before.size() && is_upper(code_of(before[end]))) ++end;
+            if (is_then_or_else(before.substr(i, end - i))) start = end;
+        }
+    }
+    const auto word_at = [&](std::size_t& at) {
+        while (at < before.size() && before[at] == ' ') ++at;
+        if (at < before.size() && before[at] == '?') return before.substr(at++, 1);
+        const std::size_t from = at;
+        while (at < before.size() && is_upper(code_of(before[at]))) ++at;
+        return before.substr(from, at - from);
+    };
+    const std::string_view first = word_at(start);
+    second = word_at(start);
+    return first;
+}
+
+void changed_string(std::string_view before) {
+    if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
+    std::string_view second;
+    const std::string_view first = statement_word(before, second);
+    if (first != "PRINT" && first != "?" && first != "INPUT" && !(first == "LINE" && second == "INPUT")) return;
+    const std::string_view text = line.IN_LINE_S.view();
+    const auto from = static_cast<std::size_t>(scan.qstring_start - 1);
+    const auto to = std::min(text.size(), static_cast<std::size_t>(scan.IN_LINE_CHAR_COUNTER - 1));
+    report(Message::PRINTED_STRING_CHANGED, {from < to ? text.substr(from, to - from) : std::string_view()});
 }
 
 void label_line_warnings(const StrVal& label, const StrVal& text) {

@@ -1,0 +1,10 @@
+START SC = 5: A$ = "Q": TITLE$ = "T"
+ PRINT "TOTAL=SC; BOXA$"
+ ? "A": PRINT X; "=SC;"
+ IF SC THEN PRINT "XA$" ELSE INPUT "XA$ =SC;"; SC
+ DRAW "XA$;=SC;": PLAY "XTITLE$;"
+ B$ = "XA$;"
+ LINE INPUT "XA$"; A$
+ PRINT "HELLO": PRINT "MAX"
+ PRINT "EXIT": ? "XA$"
+ GOTO START
