@@ -54,6 +54,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
      "N Jump to a line the program does not have - NUMBER"},
     {"%L Translation would rename text in a string - %s\n", WARNING,
      "N Translation would rename text in a string - XNAME$"},
+    {"%L Keyword with $ is no variable on the CoCo - %s\n", WARNING,
+     "N Keyword with $ is no variable on the CoCo - KEYWORD$"},
 
     // A stop's last line gets its line end from report().
     {"%L Too many lines", STOP, "N Too many lines"},

@@ -20,9 +20,10 @@ namespace vpx {
 namespace {
 
 // Entries of the keyword table that are no token of the CoCo: volpex's own
-// CONSTANT, the option letters of LINE and the like, and TAB, which the CoCo
-// crunches only with its parenthesis.
-constexpr std::string_view NOT_CRUNCHED[] = {"CONSTANT", "OLD", "BF", "PI", "TAB"};
+// CONSTANT, the option letters of LINE and the like, TAB, which the CoCo
+// crunches only with its parenthesis, and RESUME and ERROR, which no CoCo
+// BASIC has (RESUME is a name, RE; ERROR is ERR and OR).
+constexpr std::string_view NOT_CRUNCHED[] = {"CONSTANT", "OLD", "BF", "PI", "TAB", "RESUME", "ERROR"};
 // Tokens of the CoCo that a table may lack: GO of GO TO and GO SUB, SUB, DOS.
 constexpr std::string_view ALSO_CRUNCHED[] = {"GO", "SUB", "DOS", "TAB("};
 

@@ -287,6 +287,10 @@ void written_line(const ProgramLine& line, const CutLine& l, const Names& names,
             else if (second == p.size()) second = i;
             begins = is_other(p[i], ':') || is_keyword(p[i], "THEN") || is_keyword(p[i], "ELSE");
         }
+        // A keyword with a $ glued to it (LEN(TAN$)) is a ?SN ERROR on the
+        // CoCo, and a name to the translation.
+        if (p[i].kind == PieceKind::KEYWORD && i + 1 < p.size() && is_other(p[i + 1], '$') && is_upper(p[i].text.back()))
+            report(Message::IMPORT_KEYWORD_WITH_DOLLAR, {std::string_view(p[i].text.data(), p[i].text.size() + 1)});
         switch (p[i].kind) {
         case PieceKind::NAME: out += written_name(p[i].text, names); break;
         case PieceKind::STRING: {
