@@ -72,11 +72,36 @@ int link_new_output() {
     return sync_and_put_new_file(output_dir, output_fd, output_temp, output_name, existed);
 }
 
+// The space for the translation set aside in an output written in place,
+// before a byte of the old output is touched; 0 or the reason, and then the
+// old output is as it was. Where the file system sets no space aside, the
+// part of the translation past the old output's end is written there first,
+// and taken away again when that fails.
+int reserve_in_place() {
+    const auto size = static_cast<long long>(in_place_text.size());
+    const int why = sys::reserve(output_fd, size);
+    if (why != EOPNOTSUPP) return why;
+    FileStat now {};
+    if (sys::fstat(output_fd, &now) != 0) return errno;
+    if (now.st_size >= size) return 0;
+    int failed = sys::lseek(output_fd, now.st_size, SEEK_SET) == now.st_size ? 0 : errno;
+    if (failed == 0)
+        failed = write_all(output_fd, in_place_text.data() + now.st_size, static_cast<std::size_t>(size - now.st_size));
+    if (failed != 0) (void)sys::ftruncate(output_fd, now.st_size);
+    return failed;
+}
+
 // Writes the translation over an output written in place; 0 or the reason.
-// A device or a FIFO has nothing to empty or sync.
+// A regular file gets its space first (a full disk leaves the old output as
+// it was), then its new length, then the text; a device or a FIFO has
+// nothing to reserve, cut or sync.
 int write_in_place_text() {
     const bool regular = S_ISREG(run_files().output.st_mode);
-    if (regular && sys::ftruncate(output_fd, 0) != 0) return errno;
+    if (regular) {
+        if (const int why = reserve_in_place(); why != 0) return why;
+        if (sys::ftruncate(output_fd, static_cast<long long>(in_place_text.size())) != 0) return errno;
+        if (sys::lseek(output_fd, 0, SEEK_SET) != 0) return errno;
+    }
     if (const int why = write_all(output_fd, in_place_text.data(), in_place_text.size()); why != 0) return why;
     return regular && sys::fsync(output_fd) != 0 ? errno : 0;
 }

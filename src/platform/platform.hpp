@@ -85,6 +85,12 @@ inline unsigned geteuid() { return ::geteuid(); }
 // lasts until the descriptor is closed. (POSIX: flock; Windows: LockFileEx
 // of a byte far past any end, so that reads by other programs go on.)
 int try_lock(int fd);
+// Space on the disk for the first `size` bytes of the regular file open at
+// `fd`, its size and its bytes left as they are: 0, the reason the space is
+// not there (ENOSPC), or EOPNOTSUPP where the system or the file system
+// cannot set space aside. (Linux: fallocate with FALLOC_FL_KEEP_SIZE;
+// Windows: the file's allocation size; elsewhere EOPNOTSUPP.)
+int reserve(int fd, long long size);
 // Whether a file may be renamed over one that this process holds open:
 // POSIX lets it; Windows refuses it (access denied).
 #ifdef _WIN32

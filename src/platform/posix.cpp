@@ -8,6 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#ifdef __linux__
+#include <linux/falloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/mman.h>
 
@@ -24,6 +27,22 @@ int sys::try_lock(int fd) {
         if (errno == EINTR) continue;
         return errno == EWOULDBLOCK ? EAGAIN : errno;
     }
+}
+
+int sys::reserve(int fd, long long size) {
+    if (size <= 0) return 0;
+#ifdef __linux__
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
+        if (errno == EINTR) continue;
+        // A file system without fallocate, or without this kind of it.
+        return errno == ENOSYS || errno == EINVAL ? EOPNOTSUPP : errno;
+    }
+#else
+    (void)fd;
+    (void)size;
+    return EOPNOTSUPP;
+#endif
 }
 
 void sys::sleep_ms(int ms) {

@@ -308,6 +308,21 @@ int try_lock(int fd) {
     return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EAGAIN : errno_of(error);
 }
 
+int reserve(int fd, long long size) {
+    if (size <= 0) return 0;
+    const HANDLE h = handle_of(fd);
+    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    FILE_STANDARD_INFO now {};
+    if (!GetFileInformationByHandleEx(h, FileStandardInfo, &now, sizeof now)) return EOPNOTSUPP;
+    if (now.AllocationSize.QuadPart >= size) return 0;
+    // The allocation grows; the end of the file stays where it is.
+    FILE_ALLOCATION_INFO space {};
+    space.AllocationSize.QuadPart = size;
+    if (SetFileInformationByHandle(h, FileAllocationInfo, &space, sizeof space)) return 0;
+    const int why = errno_of(GetLastError());
+    return why == ENOSPC ? ENOSPC : EOPNOTSUPP;
+}
+
 void sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 int sync_folder(int dir) {
