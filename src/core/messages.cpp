@@ -13,7 +13,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Line too long - %d characters, at most %d\n", ERROR, "N Line too long - L characters, at most 4096"},
     {"%L %s\n", REPORT, "N TEXT"},
     {"%L %d at %P\n", REPORT, "N CODE at POS"},
-    {"%L Missing end quote - %s\n", WARNING, "N Missing end quote - TEXT"},
+    {"%L Missing end quote - %q\n", WARNING, "N Missing end quote - TEXT"},
     {"%L '&' not followed by 'H' or 'O' - %s\n", WARNING, "N '&' not followed by 'H' or 'O' - &X"},
     {"%L Invalid Octal Number - %s\n", WARNING, "N Invalid Octal Number - &O78"},
     {"%L '$' should not be used in labels - %s\n", WARNING, "N '$' should not be used in labels - NAME$"},
@@ -34,13 +34,13 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%N Jump to a line that is not written - %s\n", WARNING, "N Jump to a line that is not written - NUMBER"},
     {"%L Keyword used as a variable - %s\n", WARNING, "N Keyword used as a variable - KEYWORD"},
     {"%L New name in a string - %s\n", WARNING, "N New name in a string - NAME$"},
-    {"%L Lower-case letter in a DRAW or PLAY string - %s\n", WARNING,
+    {"%L Lower-case letter in a DRAW or PLAY string - %q\n", WARNING,
      "N Lower-case letter in a DRAW or PLAY string - TEXT"},
-    {"%L Printed string holds a name the translation replaces - %s\n", WARNING,
+    {"%L Printed string holds a name the translation replaces - %q\n", WARNING,
      "N Printed string holds a name the translation replaces - TEXT"},
 
-    {"%L Constant value out of range - %s\n", ERROR, "N Constant value out of range - VALUE"},
-    {"%L Constant value is not a number, a string or an expression of them - %s\n", ERROR,
+    {"%L Constant value out of range - %q\n", ERROR, "N Constant value out of range - VALUE"},
+    {"%L Constant value is not a number, a string or an expression of them - %q\n", ERROR,
      "N Constant value is not a number, a string or an expression of them - VALUE"},
     {"%L Constant type does not match its name - %s\n", ERROR, "N Constant type does not match its name - NAME"},
     {"%L Constant defined twice - %s\n", ERROR, "N Constant defined twice - NAME"},
@@ -48,8 +48,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
      "N Constant is used before its definition, on line M - NAME"},
     {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
 
-    {"%L Line without a number - %s\n", WARNING, "N Line without a number - TEXT"},
-    {"%L Line number over 63999 - %s\n", WARNING, "N Line number over 63999 - TEXT"},
+    {"%L Line without a number - %q\n", WARNING, "N Line without a number - TEXT"},
+    {"%L Line number over 63999 - %q\n", WARNING, "N Line number over 63999 - TEXT"},
     {"%L Jump to a line the program does not have - %s\n", WARNING,
      "N Jump to a line the program does not have - NUMBER"},
     {"%L Translation would rename text in a string - %s\n", WARNING,
@@ -69,11 +69,31 @@ constexpr MessageText MESSAGE_TEXT[] = {
 static_assert(sizeof MESSAGE_TEXT / sizeof MESSAGE_TEXT[0] == static_cast<std::size_t>(Message::COUNT));
 
 bool is_conversion(const char* at) {
-    return at[0] == '%' && (at[1] == 'L' || at[1] == 'N' || at[1] == 'd' || at[1] == 'P' || at[1] == 's');
+    return at[0] == '%' &&
+           (at[1] == 'L' || at[1] == 'N' || at[1] == 'd' || at[1] == 'P' || at[1] == 's' || at[1] == 'q');
 }
 
-void print_value(Writer& out, const MessageValue& value) {
-    if (value.is_text)
+// A quote of the source: its first QUOTE_LIMIT characters, each byte that
+// no terminal shows as it is written \xHH.
+void print_quote(Writer& out, std::string_view text) {
+    constexpr char HEX[] = "0123456789ABCDEF";
+    const std::string_view shown = text.substr(0, QUOTE_LIMIT);
+    for (const char c : shown) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b <= 126) {
+            out.put(c);
+        } else {
+            const char escaped[] = {'\\', 'x', HEX[b >> 4], HEX[b & 15]};
+            out.write({escaped, sizeof escaped});
+        }
+    }
+    if (shown.size() < text.size()) out.write("...");
+}
+
+void print_value(Writer& out, const MessageValue& value, bool quote = false) {
+    if (value.is_text && quote)
+        print_quote(out, value.text);
+    else if (value.is_text)
         out.write(value.text);
     else
         out.number(value.number);
@@ -127,7 +147,7 @@ void print(const MessageText& message, std::initializer_list<MessageValue> value
         if (at[1] == 'L') {
             out.number(run.LINE_NUMBER);
         } else if (value != values.end()) {
-            print_value(out, *value);
+            print_value(out, *value, at[1] == 'q');
             ++value;
         }
         ++at;

@@ -43,7 +43,9 @@ enum class MessageKind {
 // "%L" is the number of the source line (run.LINE_NUMBER), "%N" a source
 // line's number handed to report() as the next value, "%d" the next number
 // and "%P" the next number as a position on the line, "%s" the next text,
-// written byte for byte (a value may hold any byte). The README names each
+// written byte for byte (a value may hold any byte), "%q" the next text as a
+// quote of the source: at most QUOTE_LIMIT characters of it, then "...", a
+// byte below 32 or over 126 written \xHH. The README names each
 // message in its own words: the line number as N and every value by what it
 // stands for.
 //
@@ -51,6 +53,8 @@ enum class MessageKind {
 // (options.editor) it is written in the form editors read:
 // "SOURCE:LINE: error: TEXT" ("warning" for a warning, "note" for a report,
 // ":COL" after LINE where the text has a "%P"), TEXT without the line number.
+inline constexpr std::size_t QUOTE_LIMIT = 60;
+
 struct MessageText {
     const char* text;
     MessageKind kind;

@@ -4,9 +4,12 @@
 // passes and at the end: the output is of the source as it was read, and a
 // run during which it was saved anew says so.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "io/files.hpp"
 #include "io/read_write.hpp"
@@ -181,11 +184,41 @@ namespace {
 bool source_holds_control_line = false;
 } // namespace
 
+namespace {
+// The most bytes before the first line end of a text file: a line of the
+// longest length read whole and its CR LF.
+constexpr std::size_t FIRST_LINE_END_WITHIN = 4096 + 2;
+// The bytes at the start whose kind tells a text from a binary file.
+constexpr std::size_t HEAD_LOOKED_AT = 64 * 1024;
+
+// Whether the source reads as text: no NUL byte; a line end early on, or
+// else only characters a long line of text holds; and in its first 64 KB no
+// more bytes of 128 and over than below (a disk image, a binary file).
+bool looks_like_text(const char* bytes, std::size_t size) {
+    if (size == 0) return true;
+    if (std::memchr(bytes, '\0', size) != nullptr) return false;
+    if (size > FIRST_LINE_END_WITHIN) {
+        const std::string_view head(bytes, FIRST_LINE_END_WITHIN);
+        const auto binary = [](char c) { return (c < 32 && c != '\t') || c > 126; }; // char may be signed
+        if (head.find_first_of("\n\r") == std::string_view::npos && std::any_of(head.begin(), head.end(), binary))
+            return false;
+    }
+    const std::size_t head = std::min(size, HEAD_LOOKED_AT);
+    std::size_t high = 0, i = 0;
+    for (; i + 8 <= head; i += 8) { // eight bytes at a time: their top bits counted
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        high += static_cast<std::size_t>(std::popcount(word & 0x8080808080808080u));
+    }
+    for (; i < head; ++i) high += static_cast<unsigned char>(bytes[i]) >> 7;
+    return high <= head / 2;
+}
+} // namespace
+
 bool scan_source() {
     source_holds_control_line =
         may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
-    if (source_memory_size > 0 && std::memchr(source_memory, '\0', source_memory_size) != nullptr)
-        return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
+    if (!looks_like_text(source_memory, source_memory_size)) return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
     return true;
 }
 

@@ -147,8 +147,10 @@ void draw_play_string();
 // prints it, since its text on the screen is not the source's.
 void changed_string(std::string_view before);
 inline void string_read(std::string_view before) {
-    if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]]
+    if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]] {
         draw_play_string();
+        return; // the string of DRAW or PLAY, which no PRINT shows
+    }
     if (scan.qstring_changed) [[unlikely]]
         changed_string(before);
 }

@@ -187,23 +187,20 @@ void draw_play_string() {
     }
 }
 
-// The first word of the statement that `before` (the output line so far)
-// ends in: after the line's number, the last ":" outside quotes, THEN or ELSE.
+// The first word of the statement that `before` (the output line so far,
+// which ends outside quotes) ends in: after the line's number, the last ":"
+// outside quotes, THEN or ELSE. Looked for backwards, over that statement only.
 std::string_view statement_word(std::string_view before, std::string_view& second) {
     const auto line_number = static_cast<std::size_t>(tables.LN__S.len);
-    std::size_t start = line_number;
+    std::size_t start = before.size();
     bool quoted = false;
-    for (std::size_t i = line_number; i < before.size(); ++i) {
-        const char c = before[i];
+    for (; start > line_number; --start) {
+        const char c = before[start - 1];
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
-        if (c == ':') {
-            start = i + 1;
-        } else if (is_upper(code_of(c)) && (i == 0 || !is_word_char(before[i - 1]))) {
-            std::size_t end = i;
-            while (end < before.size() && is_upper(code_of(before[end]))) ++end;
-            if (is_then_or_else(before.substr(i, end - i))) start = end;
-        }
+        if (c == ':') break;
+        std::size_t word_start = 0;
+        if (is_upper(code_of(c)) && is_then_or_else(word_before(before, start, word_start))) break;
     }
     const auto word_at = [&](std::size_t& at) {
         while (at < before.size() && before[at] == ' ') ++at;
