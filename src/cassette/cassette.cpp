@@ -1,6 +1,8 @@
-// The cassette file. Nothing of it is read: it is checked at start, and at
-// the end the whole new file is made in memory, written to a new file in
-// its folder and renamed over it, so that it is never left half-written.
+// The cassette file. Nothing of it is read: it is checked and locked at
+// start, as the disk image is, so that a second run on the same tape waits
+// for the first; at the end the whole new file is made in memory, written to
+// a new file in its folder and renamed over it, so that it is never left
+// half-written.
 #include "cassette/cassette.hpp"
 
 #include <cerrno>
@@ -23,9 +25,13 @@ namespace vpx {
 
 namespace {
 
+// How long a run waits for another that holds the cassette file.
+constexpr int LOCK_WAIT_MS = 10000;
+
 bool prepared = false;
 bool sound = false;         // a .wav file, else a .cas file
 int tape_dir = -1;          // the folder of the cassette file
+int tape_fd = -1;           // the cassette file, open and locked from its check to its replacement
 std::string tape_name;      // its name there
 bool tape_existed = false;
 FileStat tape_stat {};
@@ -35,9 +41,15 @@ const char* tape_path() { return options.tape_file_name.c_str(); }
 
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_TAPE, tape_path(), why); }
 
+void close_fd(int& fd) {
+    if (fd >= 0) sys::close(fd);
+    fd = -1;
+}
+
+// The cassette file's folder closed and its lock let go.
 void close_dir() {
-    if (tape_dir >= 0) sys::close(tape_dir);
-    tape_dir = -1;
+    close_fd(tape_fd);
+    close_fd(tape_dir);
 }
 
 bool ends_in(std::string_view path, std::string_view ending) {
@@ -51,9 +63,26 @@ bool ends_in(std::string_view path, std::string_view ending) {
     return true;
 }
 
-} // namespace
+// The checks of a cassette file that exists, by its status `st` (not followed).
+bool check_existing(const FileStat& st) {
+    const char* path = tape_path();
+    if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
+    FileStat trace {};
+    if (is_source_file(st)) return refuse(Refusal::TAPE_IS_SOURCE, path, options.arg_vector[1]);
+    if (is_old_output(st)) return refuse(Refusal::TAPE_IS_OUTPUT, path, options.fileoutname.c_str());
+    if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
+        return refuse(Refusal::TAPE_IS_TRACE, path, TRACE_FILE);
+    if (is_guarded_file(Guarded::IMAGE, st))
+        return refuse(Refusal::TAPE_IS_IMAGE, path, options.disk_image_name.c_str());
+    if (st.st_nlink > 1) return cannot_use("it has more than one hard link, and the others would keep the old tape");
+    // No write bit at all is read-only for every user, the owner too.
+    if ((st.st_mode & 0222) == 0 || sys::faccessat(tape_dir, tape_name.c_str(), W_OK, AT_EACCESS) != 0)
+        return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
+    return true;
+}
 
-bool cassette_prepare() {
+// The checks of cassette_prepare, the lock taken; false after a refusal.
+bool prepare_tape() {
     const std::string& path_text = options.tape_file_name;
     const char* path = tape_path();
     if (path_text.empty()) return refuse(Refusal::EMPTY_TAPE);
@@ -66,24 +95,15 @@ bool cassette_prepare() {
 
     if (const int why = resolve_path(path_text, tape_dir, tape_name); why != 0) return cannot_use(error_text(why));
     FileStat st {};
-    if (sys::fstatat(tape_dir, tape_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    int why = 0;
+    const Locked found =
+        lock_named_file(tape_dir, tape_name, O_NONBLOCK, LOCK_WAIT_MS, check_existing, st, tape_fd, why);
+    if (found == Locked::REFUSED) return false;
+    if (found == Locked::IN_USE) return refuse(Refusal::TAPE_IN_USE, path);
+    if (found == Locked::FAILED) return cannot_use(error_text(why));
+    if (found == Locked::FILE) {
         tape_existed = true;
-        if (!S_ISREG(st.st_mode)) return cannot_use("not a regular file");
-        FileStat trace {};
-        if (is_source_file(st)) return refuse(Refusal::TAPE_IS_SOURCE, path, options.arg_vector[1]);
-        if (is_old_output(st)) return refuse(Refusal::TAPE_IS_OUTPUT, path, options.fileoutname.c_str());
-        if (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, st))
-            return refuse(Refusal::TAPE_IS_TRACE, path, TRACE_FILE);
-        if (is_guarded_file(Guarded::IMAGE, st))
-            return refuse(Refusal::TAPE_IS_IMAGE, path, options.disk_image_name.c_str());
-        if (st.st_nlink > 1)
-            return cannot_use("it has more than one hard link, and the others would keep the old tape");
-        // No write bit at all is read-only for every user, the owner too.
-        if ((st.st_mode & 0222) == 0 || sys::faccessat(tape_dir, tape_name.c_str(), W_OK, AT_EACCESS) != 0)
-            return cannot_use(errno == EROFS ? error_text(EROFS) : "it is read-only");
         tape_stat = st;
-    } else if (errno != ENOENT) {
-        return cannot_use(error_text(errno));
     } else {
         // A new cassette file must not be made under the name of a new
         // output, of the trace file or of a new disk image: decided by the
@@ -104,6 +124,14 @@ bool cassette_prepare() {
     guard_file(Guarded::TAPE, tape_existed, tape_stat, tape_dir, tape_name);
     prepared = true;
     return true;
+}
+
+} // namespace
+
+bool cassette_prepare() {
+    if (prepare_tape()) return true;
+    close_dir(); // a refused run lets the lock go at once
+    return false;
 }
 
 namespace {
@@ -157,8 +185,10 @@ int put_program(int status, bool completed) {
     } else {
         const Tape tape = tape_stream(program_name, data);
         const std::vector<unsigned char> bytes = sound ? tape_wav(tape) : tape.bytes;
-        why = replace_whole_file(tape_dir, tape_name, tape_existed, tape_stat, bytes.data(), bytes.size());
-        if (why != 0) {
+        why = replace_whole_file(tape_dir, tape_name, tape_existed, tape_stat, bytes.data(), bytes.size(), tape_fd);
+        if (why == NAME_CHANGED) {
+            refuse(Refusal::TAPE_CHANGED, path);
+        } else if (why != 0) {
             refuse(Refusal::CANNOT_WRITE_TAPE, path, error_text(why));
         } else if (options.quiet != 1) {
             // Its length in tenths of a second, rounded.

@@ -62,14 +62,46 @@ int create_new_output() {
     return why;
 }
 
-// Puts the new file in the place of the output; 0 or the reason. The old
-// output is replaced only while its name still stands for it; an unnamed
-// new file takes a free name by a link, which a taken name refuses.
+// Whether the file `st` is the one that standard output (1) or standard
+// error (2) writes to: that descriptor, else 0.
+int standard_file_of(const FileStat& st);
+
+// link_new_output's reason when the output's name came to stand for what may
+// not be replaced.
+constexpr int OUTPUT_CHANGED = -2;
+
+// What the output's name stands for at the end: nothing (`taken` false), or
+// a file that the new output replaces: the old output, or a file that took
+// the name during the run (another run's output: the later run wins) and
+// passes the checks the old output passed at start. 0, OUTPUT_CHANGED (a
+// link, a folder, a file with other names, a file of the run), or the
+// reason the look failed.
+int look_at_output_name(bool& taken) {
+    const RunFiles& files = run_files();
+    FileStat now {}, trace {};
+    taken = sys::fstatat(output_dir, output_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken) return errno == ENOENT ? 0 : errno;
+    if (files.output_existed && same_file(now, files.output)) return 0;
+    if (!S_ISREG(now.st_mode) || now.st_nlink != 1 || same_file(now, files.source) ||
+        (sys::stat(TRACE_FILE, &trace) == 0 && same_file(trace, now)) || standard_file_of(now) != 0 ||
+        is_guarded_file(Guarded::IMAGE, now) || is_guarded_file(Guarded::TAPE, now))
+        return OUTPUT_CHANGED;
+    return 0;
+}
+
+// Puts the new file in the place of the output, synced before and its folder
+// after; 0, OUTPUT_CHANGED or the reason. An unnamed new file takes a free
+// name by a link, which refuses a name taken meanwhile: then the name is
+// looked at again.
 int link_new_output() {
-    const bool existed = run_files().output_existed;
-    if (!(output_temp.empty() && !existed))
-        if (const int why = output_name_as_checked(); why != 0) return why;
-    return sync_and_put_new_file(output_dir, output_fd, output_temp, output_name, existed);
+    if (sys::fsync(output_fd) != 0) return errno;
+    for (int attempt = 0;; ++attempt) {
+        bool taken = false;
+        if (const int why = look_at_output_name(taken); why != 0) return why;
+        const int why = put_new_file(output_dir, output_fd, output_temp, output_name, taken);
+        if (why == EEXIST && !taken && attempt < 3) continue;
+        return why != 0 ? why : sys::sync_folder(output_dir);
+    }
 }
 
 // The space for the translation set aside in an output written in place,
@@ -106,9 +138,8 @@ int write_in_place_text() {
     return regular && sys::fsync(output_fd) != 0 ? errno : 0;
 }
 
-// Whether the file `st` is the one that standard output (1) or standard
-// error (2) writes to: that descriptor, else 0. The null device and a file
-// without an identity of its own (on Windows a console or a pipe) are no one's.
+// The null device and a file without an identity of its own (on Windows a
+// console or a pipe) are no one's.
 int standard_file_of(const FileStat& st) {
     if (st.st_dev == 0 && st.st_ino == 0) return 0;
     FileStat null {};
@@ -267,7 +298,10 @@ int finish_output(int status) {
             if (closed != 0 && why == 0) why = errno;
             output_fd = -1;
         }
-        if (why != 0) {
+        if (why == OUTPUT_CHANGED) {
+            refuse(Refusal::OUTPUT_CHANGED, output_path->c_str());
+            status = STATUS_USAGE;
+        } else if (why != 0) {
             refuse(Refusal::CANNOT_WRITE_OUTPUT, output_path->c_str(), error_text(why));
             status = STATUS_USAGE;
         }

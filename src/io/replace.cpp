@@ -5,6 +5,7 @@
 #include "io/replace.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,12 +155,6 @@ int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bo
     return 0;
 }
 
-int sync_and_put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace) {
-    if (sys::fsync(fd) != 0) return errno;
-    if (const int why = put_new_file(dir, fd, temp, name, replace); why != 0) return why;
-    return sys::sync_folder(dir);
-}
-
 void remove_stale_files(int dir, const std::string& name) {
     std::vector<std::string> names;
     if (sys::folder_names(dir, names) != 0) return;
@@ -174,8 +169,58 @@ void remove_stale_files(int dir, const std::string& name) {
     }
 }
 
+Locked lock_named_file(int dir, const std::string& name, int flags, int wait_ms, bool (*check)(const FileStat&),
+                       FileStat& st, int& fd, int& why) {
+    constexpr int POLL_MS = 5;
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited_enough = [&] {
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(wait_ms);
+    };
+    why = 0;
+    fd = -1;
+    for (;;) {
+        if (waited_enough()) return Locked::IN_USE;
+        if (sys::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            why = errno;
+            return why == ENOENT ? Locked::NO_FILE : Locked::FAILED;
+        }
+        if (!check(st)) return Locked::REFUSED;
+        fd = sys::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags);
+        if (fd < 0) {
+            why = errno;
+            return Locked::FAILED;
+        }
+        FileStat opened {}, named {};
+        int locked = EAGAIN;
+        for (;;) {
+            if (sys::fstat(fd, &opened) != 0 || !same_file(opened, st)) break; // changed: looked up again
+            locked = sys::try_lock(fd);
+            if (locked != EAGAIN) break;
+            if (waited_enough()) {
+                sys::close(fd);
+                fd = -1;
+                return Locked::IN_USE;
+            }
+            sys::sleep_ms(POLL_MS);
+        }
+        if (locked != 0 && locked != EAGAIN) {
+            sys::close(fd);
+            fd = -1;
+            why = locked;
+            return Locked::FAILED;
+        }
+        if (locked == 0 && sys::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(named, opened)) {
+            st = opened;
+            return Locked::FILE;
+        }
+        sys::close(fd);
+        fd = -1;
+    }
+}
+
 int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
-                       std::size_t size) {
+                       std::size_t size, int& lock) {
     int fd = -1;
     std::string temp; // the new file's own name, when it has one
     int why = make_new_file(dir, name, existed ? (old.st_mode & 07777) : 0666, fd, temp);
@@ -183,8 +228,16 @@ int replace_whole_file(int dir, const std::string& name, bool existed, const Fil
     why = write_all(fd, data, size);
     if (why == 0 && existed) keep_mode_and_owner(fd, old);
     if (why == 0 && sys::fsync(fd) != 0) why = errno;
-    if (why == 0 && name_as_checked(dir, name, existed, old, true) != 0) why = EEXIST;
+    if (why == 0 && name_as_checked(dir, name, existed, old, true) != 0) why = NAME_CHANGED;
+    // Where a file open here cannot be renamed over, the lock goes just
+    // before the rename: a run that takes it then finds the file changed.
+    if (!sys::RENAME_OVER_OPEN_FILE && lock >= 0) {
+        sys::close(lock);
+        lock = -1;
+    }
     if (why == 0) why = put_new_file(dir, fd, temp, name, existed);
+    // A new file takes only a free name: one taken since the check is a change.
+    if (why == EEXIST && !existed) why = NAME_CHANGED;
     if (why == 0) why = sys::sync_folder(dir);
     if (sys::close(fd) != 0 && why == 0) why = errno;
     if (!temp.empty()) sys::unlinkat(dir, temp.c_str(), 0);

@@ -37,24 +37,37 @@ int make_new_file(int dir, const std::string& name, unsigned mode, int& fd, std:
 void keep_mode_and_owner(int fd, const FileStat& old);
 int put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
 
-// The new file synced, put under `name` as put_new_file puts it, and the
-// folder synced after the rename, so that a power cut leaves the old file or
-// the whole new one; 0 or the reason.
-int sync_and_put_new_file(int dir, int fd, std::string& temp, const std::string& name, bool replace);
-
 // Removes the new files of runs that ended before they removed them: names
 // of this program's own pattern for `name` (".NAME.volpex-PID-N") in the
 // folder `dir`, whose process PID is gone.
 void remove_stale_files(int dir, const std::string& name);
 
+// The file that `name` in the folder `dir` stands for, opened (O_RDONLY and
+// `flags`, no link followed) and locked (sys::try_lock) from now until `fd`
+// is closed, so that a second run on the same file waits for the first: a
+// lock another open file holds is waited for, at most `wait_ms`. `check`
+// looks at each file found by the name (its status, not followed) before it
+// is opened; its false (a refusal already said) ends the look. A lock taken
+// on a file the name no longer stands for (another run put its new file in
+// its place meanwhile) is let go and the name looked up again.
+enum class Locked { FILE, NO_FILE, IN_USE, REFUSED, FAILED };
+Locked lock_named_file(int dir, const std::string& name, int flags, int wait_ms, bool (*check)(const FileStat&),
+                       FileStat& st, int& fd, int& why);
+
+// replace_whole_file's reason when the name no longer stands for what was
+// checked at start.
+inline constexpr int NAME_CHANGED = -2;
+
 // A whole file of `size` bytes put under `name` in the folder `dir` in one
 // step, for the cassette file: written to a new file beside it, synced, and
 // put in place (the folder synced after) only while the name still stands
 // for what was checked at start (`old` when it `existed`, unchanged since,
-// and then with its mode and owner; else nothing). Where the system has
+// and then with its mode and owner; else nothing). `lock`, the descriptor
+// that holds the old file's lock (or -1), is closed just before the put
+// where the system renames over no open file. Where the system has
 // unnamed files, the new file has no name until it is whole and synced, so a
-// run killed before that leaves nothing behind. 0 or the reason.
+// run killed before that leaves nothing behind. 0, NAME_CHANGED or the reason.
 int replace_whole_file(int dir, const std::string& name, bool existed, const FileStat& old, const void* data,
-                       std::size_t size);
+                       std::size_t size, int& lock);
 
 } // namespace vpx

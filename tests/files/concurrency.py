@@ -19,7 +19,8 @@ and the syncs that make a replacement survive a power cut:
   - an output written in place (its folder refuses new files): a run that
     fails, and one killed, leave the old output byte-identical;
   - with --lock-timeout: a run on an image another program holds locked waits
-    10 s, then says so, status 2, the image byte-identical.
+    10 s, then says so, status 2, the image byte-identical; and the same, at
+    the same time, for a cassette file.
 """
 import os
 import shutil
@@ -118,22 +119,37 @@ def image_of(d):
 
 def lock_timeout():
     d = pair_dir("timeout")
-    holder = subprocess.Popen(["flock", "img.dsk", "sleep", "12"], cwd=d)
+    tape = b"A TAPE ANOTHER RUN HOLDS\n"
+    with open(os.path.join(d, "tape.cas"), "wb") as f:
+        f.write(tape)
+    holders = [subprocess.Popen(["flock", name, "sleep", "12"], cwd=d) for name in ("img.dsk", "tape.cas")]
     time.sleep(0.3)
     start = time.monotonic()
-    r = run([VOLPEX, "a.bas", "-oA.BAS", "-dimg.dsk", "-q"], d)
-    took = time.monotonic() - start
-    holder.kill()
-    holder.wait()
-    out = r.stdout.decode()
-    if r.returncode != 2 or out != "volpex: disk image img.dsk is in use by another program\n":
-        fail(f"lock timeout: status {r.returncode}: {out!r}")
-    elif not 9.5 <= took <= 11.5:
-        fail(f"lock timeout: gave up after {took:.1f} s")
-    elif image_of(d) != BASE_IMAGE:
-        fail("lock timeout: the image changed")
-    else:
-        ok(f"a locked image: waited {took:.1f} s, then said so, status 2, nothing changed")
+    runs = [subprocess.Popen([VOLPEX, "a.bas", "-oA.BAS", "-dimg.dsk", "-q"], cwd=d, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT),
+            subprocess.Popen([VOLPEX, "b.bas", "-oB.BAS", "-ctape.cas", "-q"], cwd=d, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)]
+    done = []
+    for p in runs:
+        out = p.communicate(timeout=60)[0].decode()
+        done.append((p.returncode, out, time.monotonic() - start))
+    for h in holders:
+        h.kill()
+        h.wait()
+    with open(os.path.join(d, "tape.cas"), "rb") as f:
+        tape_now = f.read()
+    for what, (status, out, took), said, kept in (
+            ("image", done[0], "volpex: disk image img.dsk is in use by another program\n", image_of(d) == BASE_IMAGE),
+            ("cassette file", done[1], "volpex: cassette file tape.cas is in use by another program\n",
+             tape_now == tape)):
+        if status != 2 or out != said:
+            fail(f"lock timeout, {what}: status {status}: {out!r}")
+        elif not 9.5 <= took <= 11.5:
+            fail(f"lock timeout, {what}: gave up after {took:.1f} s")
+        elif not kept:
+            fail(f"lock timeout: the {what} changed")
+        else:
+            ok(f"a locked {what}: waited {took:.1f} s, then said so, status 2, nothing changed")
 
 
 if len(sys.argv) > 2 and sys.argv[2] == "--lock-timeout":

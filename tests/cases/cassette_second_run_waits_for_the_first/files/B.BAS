@@ -1,0 +1,2 @@
+1 PRINT "SECOND"
+2 END

@@ -1,0 +1,2 @@
+1 PRINT "FIRST"
+2 END

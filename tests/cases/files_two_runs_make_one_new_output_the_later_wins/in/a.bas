@@ -1,0 +1,2 @@
+ PRINT "FIRST"
+ END

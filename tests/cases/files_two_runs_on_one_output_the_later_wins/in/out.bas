@@ -1,0 +1,1 @@
+THE OLD OUTPUT
