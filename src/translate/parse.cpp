@@ -556,7 +556,7 @@ Point HAVE_APOSTROPHE() {
 // Only blanks written after the line number: a REM that opens its line (a `?`
 // or a string before it is a statement, and the line is written).
 bool nothing_before_rem() {
-    const std::string_view written = line.OUTPUT_STRING_S.view().substr(tables.LN__S.len);
+    const std::string_view written = line.OUTPUT_STRING_S.view().substr(static_cast<std::size_t>(tables.LN__S.len));
     return written.find_first_not_of(' ') == std::string_view::npos;
 }
 
