@@ -27,6 +27,10 @@ vim = shutil.which("vim") or shutil.which("vim.nox") or shutil.which("vim.basic"
 if not vim:
     print("skipped: vim is missing (Debian package vim-nox)")
     sys.exit(77)
+features = subprocess.run([vim, "--version"], capture_output=True, text=True).stdout
+if "+syntax" not in features or "+eval" not in features:
+    print(f"skipped: {vim} has no +syntax or +eval (Debian package vim-nox has them)")
+    sys.exit(77)
 
 passed = failed = 0
 
