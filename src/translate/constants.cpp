@@ -94,15 +94,20 @@ void define_constant() {
         return;
     }
     // The value: after the "=" that follows the name, up to a REM, the end of
-    // the line or a byte from 128 up (where the line's scan ended).
+    // the line or a byte from 128 up outside a quoted string (where the
+    // line's scan ended; inside one it is a character of the string).
     std::string_view text = line.IN_LINE_S.view();
     if (translation.definition_value_end > 0 && static_cast<std::size_t>(translation.definition_value_end) < text.size())
         text = text.substr(0, static_cast<std::size_t>(translation.definition_value_end));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (code_of(text[i]) < 0) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && code_of(text[i]) < 0) {
             text = text.substr(0, i);
             break;
         }
+    }
     std::size_t from = translation.definition_name_end > 0 ? static_cast<std::size_t>(translation.definition_name_end - 1) : 0;
     if (from > text.size()) from = text.size();
     std::string_view after = text.substr(from);
