@@ -81,6 +81,8 @@ try:
             scope, *names = line.split()
             groups[scope] = names
     places = []  # [file, line, column (1-based), accepted groups, refused groups, what]
+    starts = []  # [file, line]: each line's items start on it
+
     grammar_tests = os.path.join(root, "tests", "editor", "grammar")
     for name in sorted(os.listdir(grammar_tests)):
         if not name.endswith(".vbas"):
@@ -89,6 +91,8 @@ try:
         lines = open(path, encoding="utf-8").read().split("\n")
         source = None
         for number, text in enumerate(lines, 1):
+            if text:
+                starts.append([path, number])
             m = re.match(r"^'(\s*)(\^+|<-+)\s+(.*)$", text)
             if not m or source is None:
                 if not text.startswith("'"):
@@ -139,7 +143,7 @@ try:
     ]
 
     with open(os.path.join(work, "places.json"), "w") as f:
-        json.dump({"places": places, "filetypes": [os.path.join(work, n) for n in filetypes]}, f)
+        json.dump({"places": places, "starts": starts, "filetypes": [os.path.join(work, n) for n in filetypes]}, f)
     efm = re.search(r"^set errorformat=(.*)$", open(os.path.join(root, "README.md")).read(), re.M).group(1)
 
     script = os.path.join(work, "query.vim")
@@ -159,6 +163,14 @@ for s:p in s:in.places
     let s:open = s:p[0]
   endif
   call add(s:out.places, synIDattr(synID(s:p[1], s:p[2], 1), 'name'))
+endfor
+let s:out.starts = []
+for s:p in s:in.starts
+  if s:p[0] !=# s:open
+    execute 'edit' fnameescape(s:p[0])
+    let s:open = s:p[0]
+  endif
+  call add(s:out.starts, map(synstack(s:p[1], 1), 'synIDattr(v:val, "name")'))
 endfor
 let s:out.keywords = volpex#Keywords()
 execute 'edit' fnameescape('games/guess.vbas')
@@ -192,6 +204,11 @@ qall!
             wrong += 1
             check(False, f"{what}: the Vim group is {got!r}, expected {' or '.join(accepted)}")
     check(wrong == 0 and len(places) > 500, f"the groups at {len(places)} places")
+    line_groups = {"volpexComment", "volpexCodeLine", "volpexLabel", "volpexDirectiveLine", "volpexConstantLine",
+                   "volpexTrace"}
+    leaks = [f"{os.path.basename(p[0])}:{p[1]} {'>'.join(stack)}" for p, stack in zip(starts, answers["starts"])
+             if not stack or stack[0] not in line_groups or stack[1:] not in ([], ["volpexDirective"])]
+    check(not leaks and len(starts) > 200, f"every line's items start on it ({len(starts)} lines): {leaks}")
     check(sorted(answers["keywords"]) == sorted(k for k in keywords if k != "?"),
           "the keywords of the .bas detection (autoload/volpex.vim) are volpex's")
 

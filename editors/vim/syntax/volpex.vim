@@ -76,7 +76,7 @@ syn match volpexRem contained /\<REM\>.*/
 " A quoted string ends at its quote or at the line's end. DRAW's and PLAY's
 " X NAME$; and =NAME; are marked in it; an X whose word has no $ takes no X
 " up to the next blank.
-syn region volpexString contained oneline start=/"/ end=/"\|$/
+syn region volpexString contained start=/"/ end=/"\|$/
       \ contains=volpexSkip,volpexSubst,volpexAsWritten,volpexEquals
 syn match volpexSkip contained transparent /X[[:alpha:]_][[:alnum:]_~]*[^ "]*/ contains=volpexAsWritten,volpexEquals
 syn match volpexSubst contained /X[[:alpha:]_][[:alnum:]_~]*\$;\=/
@@ -84,29 +84,28 @@ syn match volpexAsWritten contained transparent /=[[:alpha:]_][[:alnum:]_~]*\$\=
 syn match volpexEquals contained /=[[:alpha:]_][[:alnum:]_~]*;/
 
 " A DATA statement up to a : outside quotes: its items are copied as written.
-syn region volpexData contained oneline matchgroup=volpexStatement start=/\<DATA\>/ end=/:\@=\|$/
+syn region volpexData contained matchgroup=volpexStatement start=/\<DATA\>/ end=/:\@=\|$/
       \ contains=volpexString,volpexDataItem
 syn match volpexDataItem contained /[^", \t:]\%([^",:]*[^", \t:]\)\=/
 
 syn cluster volpexCode contains=@volpexKeywords,volpexName,volpexFunction,volpexStatement,volpexNumber,
       \volpexError,volpexOctal,volpexHex,volpexOp,volpexComment,volpexRem,volpexString,volpexData
 
-" The lines.
+" The lines: each kind a match of the whole line that keeps its end, so that
+" nothing in it (an unclosed string, a DATA statement) runs on into the next.
 syn match volpexComment /^[^ \t#'[:alnum:]_].*/
 syn match volpexComment /^'.*/
-syn region volpexCodeLine oneline start=/^[ \t]/ end=/$/ contains=@volpexCode
-syn region volpexLabelLine oneline matchgroup=volpexLabel start=/^[[:alnum:]_][[:alnum:]_~]*\$\=/ end=/$/
-      \ contains=@volpexCode
-syn region volpexComment oneline start=/^#/ end=/$/ contains=volpexDirectiveCase
+syn match volpexCodeLine /^[ \t].*/ keepend contains=@volpexCode
+syn match volpexLabel /^[[:alnum:]_][[:alnum:]_~]*\$\=/ nextgroup=volpexLabelLine
+syn match volpexLabelLine contained /.*/ keepend contains=@volpexCode
+syn match volpexComment /^#.*/ keepend contains=volpexDirectiveCase
 syn match volpexDirectiveCase contained /\%([[:alnum:]_~]\)\@1<!\%(CONSTANT\|LIST_ON\|LIST_OFF\|XREF_ON\|XREF_OFF\)[[:alnum:]_~]\@!/
 
 syn case match
-syn match volpexDirective contained /CONSTANT\|LIST_OFF\|LIST_ON\|XREF_OFF\|XREF_ON/
-syn region volpexDirectiveLine oneline matchgroup=volpexDirective
-      \ start=/^#\%(.*\%(LIST_ON\|LIST_OFF\|XREF_ON\|XREF_OFF\)\)\@=/ end=/$/ contains=volpexDirective
+syn match volpexDirective contained /^#\|CONSTANT\|LIST_OFF\|LIST_ON\|XREF_OFF\|XREF_ON/
+syn match volpexDirectiveLine /^#.*\%(LIST_ON\|LIST_OFF\|XREF_ON\|XREF_OFF\).*/ keepend contains=volpexDirective
 " A #CONSTANT line: the name before the = is the constant's, then its value.
-syn region volpexConstantLine oneline matchgroup=volpexDirective start=/^#\%(.*CONSTANT\)\@=/ end=/$/
-      \ contains=volpexDirective,@volpexCode,volpexConstantName
+syn match volpexConstantLine /^#.*CONSTANT.*/ keepend contains=volpexDirective,@volpexCode,volpexConstantName
 syn match volpexConstantName contained /\%([[:alnum:]_~]\)\@1<!\h[[:alnum:]_~]*\$\=\ze\s*=/
 " A line that reads exactly tron, label, debug, echo or exit: a trace of volpex.
 syn match volpexTrace /^\%(tron\|label\|debug\|echo\|exit\)$/
@@ -114,8 +113,8 @@ syn match volpexTrace /^\%(tron\|label\|debug\|echo\|exit\)$/
 " Every item ends with its line.
 syn sync minlines=1 maxlines=1
 
-hi def link volpexLabel Label
-hi def link volpexLabelRef Label
+hi def link volpexLabel Identifier
+hi def link volpexLabelRef Identifier
 hi def link volpexTrace Debug
 hi def link volpexDirective PreProc
 hi def link volpexDirectiveLine PreProc
@@ -128,9 +127,9 @@ hi def link volpexGoTo volpexControl
 hi def link volpexStatement Statement
 hi def link volpexOperator Operator
 hi def link volpexOp Operator
-hi def link volpexFunction Function
+hi def link volpexFunction Keyword
 hi def link volpexFnName Function
-hi def link volpexKept Identifier
+hi def link volpexKept Special
 hi def link volpexNumber Number
 hi def link volpexHex Number
 hi def link volpexOctal Number
