@@ -1,0 +1,2 @@
+1 PRINT 1
+2 END
