@@ -7,7 +7,8 @@
 // the grammar's own tests: each line is tokenized whole, in time, and leaves
 // no state to the next line (every kind of line ends at its line end); the
 // programs of examples/ hold no token marked invalid. Every keyword of
-// volpex's table is a keyword to the grammar, and to the .bas detection.
+// volpex's table is a keyword to the grammar, and to the .bas detection;
+// every scope the grammar gives is asserted by a test of tests/editor/grammar.
 // The labels and constants the grammar finds where they are defined are
 // those of volpex's cross-reference (-x), for the examples and the README's
 // sources that translate without errors. The snippets, their placeholders
@@ -142,6 +143,26 @@ function definitions(lines) {
   }
   const { KEYWORDS } = require(path.join(root, 'editors', 'vscode', 'src', 'detect.js'));
   checks.equal([...KEYWORDS].sort(), keywords.filter(k => k !== '?').sort(), 'the keywords of the .bas detection are volpex\'s');
+
+  // Every scope of the grammar is named by an assertion of its tests (not
+  // after its "-", where a scope is one the place must not have).
+  const scopes = new Set();
+  const walk = o => {
+    if (Array.isArray(o)) o.forEach(walk);
+    else if (o && typeof o === 'object')
+      for (const [k, v] of Object.entries(o)) k === 'name' && typeof v === 'string' ? scopes.add(v) : walk(v);
+  };
+  const raw = JSON.parse(fs.readFileSync(path.join(root, 'editors', 'vscode', 'syntaxes', 'volpex.tmLanguage.json'), 'utf8'));
+  walk([raw.patterns, raw.repository]);
+  const grammarTests = path.join(root, 'tests', 'editor', 'grammar');
+  const asserted = new Set();
+  for (const f of fs.readdirSync(grammarTests).filter(f => f.endsWith('.vbas')))
+    for (const line of fs.readFileSync(path.join(grammarTests, f), 'utf8').split('\n')) {
+      const m = /^'\s*(?:\^+|<-+)\s+(.*)$/.exec(line);
+      if (m) m[1].split(' - ')[0].split(/\s+/).forEach(scope => asserted.add(scope));
+    }
+  const unasserted = [...scopes].filter(scope => !asserted.has(scope));
+  checks.ok(scopes.size > 30 && unasserted.length === 0, `every scope of the grammar (${scopes.size}) is asserted: not ${unasserted.join(' ')}`);
 
   // The snippets, their placeholders filled in with their defaults.
   const snippets = JSON.parse(fs.readFileSync(path.join(root, 'editors', 'vscode', 'snippets', 'volpex.json'), 'utf8'));
