@@ -73,7 +73,9 @@ test-windows: build windows
 	-wineserver -k
 
 # The release: the Windows zip (volpex.exe, README, the manual page as plain
-# text, LICENSE, CHANGES) and the Debian package, both named with the version.
+# text, LICENSE, CHANGES), the Debian package and the VS Code extension (.vsix,
+# when @vscode/vsce is installed: npm ci --prefix editors/vscode), all named
+# with the version.
 release: package windows
 	bash tools/release.sh $(BUILD) $(WINDOWS_BUILD)
 

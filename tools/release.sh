@@ -7,6 +7,10 @@
 #                                      CHANGES.txt, the text files with CR LF
 #                                      line ends
 #   volpex_VERSION_ARCH.deb            the Debian package (make package)
+#   volpex-VERSION.vsix                the VS Code extension of editors/vscode,
+#                                      when @vscode/vsce is installed (npm ci
+#                                      --prefix editors/vscode); else a line
+#                                      says that it is left out
 # The version is the one CMake has (project(volpex VERSION ...)).
 set -euo pipefail
 
@@ -40,5 +44,17 @@ zip="volpex-$version-windows-x86_64.zip"
 (cd "$out/zip" && cmake -E tar cf "../$zip" --format=zip volpex.exe README.md volpex.txt LICENSE.txt CHANGES.txt)
 rm -rf "$out/zip"
 cp "${debs[0]}" "$out/"
+extension_version=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$root/editors/vscode/package.json")
+[[ $extension_version == "$version" ]] ||
+  { echo "release: editors/vscode/package.json has the version $extension_version, CMake $version" >&2; exit 1; }
+status=0
+bash "$root/editors/vscode/vsix.sh" "$out/volpex-$version.vsix" >"$out/vsix.log" 2>&1 || status=$?
+if [[ $status -eq 77 ]]; then
+  echo "release: no volpex-$version.vsix: @vscode/vsce is not installed (npm ci --prefix editors/vscode)"
+elif [[ $status -ne 0 ]]; then
+  cat "$out/vsix.log" >&2
+  exit 1
+fi
+rm -f "$out/vsix.log"
 echo "release $version:"
 (cd "$out" && ls -l)

@@ -93,6 +93,9 @@ bool prepare_tape() {
         return refuse(Refusal::NAME_DOES_NOT_FIT_TAPE, host.c_str(),
                       "1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @");
 
+    // A name the system takes for a device (on Windows NUL.CAS, AUX.WAV) is
+    // no file, and it is not opened.
+    if (names_device(path_text)) return cannot_use("not a regular file");
     if (const int why = resolve_path(path_text, tape_dir, tape_name); why != 0) return cannot_use(error_text(why));
     FileStat st {};
     int why = 0;

@@ -157,6 +157,10 @@ int standard_file_of(const FileStat& st) {
 bool prepare_output() {
     RunFiles& files = run_files();
     const char* output = output_path->c_str();
+    // A name the system takes for a device (on Windows NUL.BAS, AUX, CON) is
+    // no file: refused, as the disk image and the cassette file refuse it,
+    // before anything is opened.
+    if (names_device(*output_path)) return refuse(Refusal::CANNOT_CREATE_OUTPUT, output, "not a regular file");
     // Opened for writing without creating or emptying anything: a read-only
     // output is refused here, and the file's identity is taken. A FIFO with
     // no reader is waited for, as a write to it would.

@@ -137,6 +137,13 @@ std::size_t last_component(std::string_view path);
 // Whether two names in one folder are the same name (Windows ignores case).
 bool same_name(std::string_view a, std::string_view b);
 
+// Whether a path names one of the system's devices by its name alone, so
+// that no file of that name can be made or written: on Windows what the
+// system itself takes for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, in
+// any folder and with any ending, and a path in its device space \\.\ other
+// than a pipe); never on POSIX, where a device is a file whose status says so.
+bool names_device(const std::string& path);
+
 // Standard input, output and error ready for a run: one that is closed is
 // opened on the null device, so that no file of the run takes its place;
 // bytes go out as they are (Windows adds no CR); a closed pipe is an error,

@@ -133,6 +133,8 @@ std::size_t last_component(std::string_view path) {
 
 bool same_name(std::string_view a, std::string_view b) { return a == b; }
 
+bool names_device(const std::string&) { return false; }
+
 void prepare_standard_files() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -419,6 +419,19 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool names_device(const std::string& path) {
+    if (path.empty()) return false;
+    char full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return false;
+    // The system's answer: a device's full path is in the device space.
+    if (std::strncmp(full, "\\\\.\\", 4) != 0) return false;
+    const char* rest = full + 4;
+    const bool pipe = _strnicmp(rest, "pipe\\", 5) == 0;
+    const bool drive = rest[0] != '\0' && rest[1] == ':';
+    return !pipe && !drive;
+}
+
 void prepare_standard_files() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (_get_osfhandle(fd) == -1) {

@@ -269,8 +269,10 @@ void enter_row(int first, const StrVal& word);
 // passed over). Only for rows of special_row.
 Text use_of_row(int& row, std::string_view before);
 
-// The last row entered, taken out again (a definition that defines nothing).
-void remove_last_row();
+// A row of the variable table taken out again, the rows after it one up (a
+// definition that defines nothing: its row, and names drawn after it on its
+// line). The cross-reference is told by the caller (xref_name_removed).
+void remove_row(int row);
 
 void reset_tables();
 

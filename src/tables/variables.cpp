@@ -106,11 +106,25 @@ Text use_of_row(int& row, std::string_view before) {
     return replacement(row);
 }
 
-void remove_last_row() {
-    const int row = tables.VARIABLE_NAMES_COUNT;
-    name_index.remove(Table::VARIABLES, tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME), row);
-    tables.VARIABLE_NAMES_S[row] = TableRow{};
-    tables.constant_row[row] = false;
+void remove_row(int row) {
+    const int last = tables.VARIABLE_NAMES_COUNT;
+    auto name = [](int r) -> Text { return tables.VARIABLE_NAMES_S[r].cell(tables.VARIABLE_NAMES_NAME); };
+    for (int r = row; r <= last; ++r) name_index.remove(Table::VARIABLES, name(r), r);
+    // The rows after it move up one. They were entered on the line that
+    // entered this one (names drawn in its strings): no row leads to them.
+    for (int r = row; r < last; ++r) {
+        tables.VARIABLE_NAMES_S[r] = tables.VARIABLE_NAMES_S[r + 1];
+        tables.constant_row[r] = tables.constant_row[r + 1];
+        tables.digit_edge_row[r] = tables.digit_edge_row[r + 1];
+        tables.special_row[r] = tables.special_row[r + 1];
+        tables.negative_row[r] = tables.negative_row[r + 1];
+        tables.moved_to_row[r] = tables.moved_to_row[r + 1];
+        tables.entered_line_row[r] = tables.entered_line_row[r + 1];
+        tables.constant_number_row[r] = tables.constant_number_row[r + 1];
+        name_index.add(Table::VARIABLES, name(r), r);
+    }
+    tables.VARIABLE_NAMES_S[last] = TableRow{};
+    tables.constant_row[last] = false;
     --tables.VARIABLE_NAMES_COUNT;
 }
 

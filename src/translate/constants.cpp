@@ -53,6 +53,13 @@ KnownConstant earlier_constant(std::string_view name, int defining) {
 
 bool is_word_char(char c) { return is_upper(c) || is_lower(c) || is_digit(c) || c == '_' || c == '~'; }
 
+// The row entered for the name being defined, taken out again: the name
+// stays a name. Names that its strings drew after it keep their rows.
+void undefine(int row) {
+    remove_row(row);
+    xref_name_removed(row);
+}
+
 } // namespace
 
 void definition_begins() {
@@ -64,8 +71,8 @@ void definition_begins() {
 }
 
 void definition_names_another() {
-    // The row entered for the name before it goes again (it is the last row).
-    if (tables.CONSTANT_INDEX != 0 && tables.CONSTANT_INDEX == tables.VARIABLE_NAMES_COUNT) remove_last_row();
+    // The row entered for the name before it goes again.
+    if (tables.CONSTANT_INDEX != 0) undefine(tables.CONSTANT_INDEX);
     tables.CONSTANT_INDEX = 0;
     translation.defined_again_row = 0;
 }
@@ -94,15 +101,20 @@ void define_constant() {
         return;
     }
     // The value: after the "=" that follows the name, up to a REM, the end of
-    // the line or a byte from 128 up (where the line's scan ended).
+    // the line or a byte from 128 up outside a quoted string (where the
+    // line's scan ended; inside one it is a character of the string).
     std::string_view text = line.IN_LINE_S.view();
     if (translation.definition_value_end > 0 && static_cast<std::size_t>(translation.definition_value_end) < text.size())
         text = text.substr(0, static_cast<std::size_t>(translation.definition_value_end));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (code_of(text[i]) < 0) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && code_of(text[i]) < 0) {
             text = text.substr(0, i);
             break;
         }
+    }
     std::size_t from = translation.definition_name_end > 0 ? static_cast<std::size_t>(translation.definition_name_end - 1) : 0;
     if (from > text.size()) from = text.size();
     std::string_view after = text.substr(from);
@@ -146,7 +158,7 @@ void define_constant() {
         }
         return;
     }
-    remove_last_row(); // the constant is not defined: its name stays a name
+    undefine(row); // the constant is not defined: its name stays a name
 }
 
 void directive_case_warnings(std::string_view text) {

@@ -167,6 +167,10 @@ void xref_name_entered(int row) {
     name_uses[static_cast<std::size_t>(row)].defined = run.LINE_NUMBER;
 }
 
+void xref_name_removed(int row) {
+    if (name_uses.size() > static_cast<std::size_t>(row)) name_uses.erase(name_uses.begin() + row);
+}
+
 void xref_record_label(int row) { record(label_uses[static_cast<std::size_t>(row)]); }
 void xref_record_name(int row) { record(name_uses[static_cast<std::size_t>(row)]); }
 

@@ -14,6 +14,7 @@ extern bool xref_counting;
 void xref_directive_on();   // a directive line has switched the cross-reference on
 void xref_pass2_begins();   // after the command line is read again for pass 2
 void xref_name_entered(int row); // a new row of the variable table
+void xref_name_removed(int row); // a row taken out again, the rows after it one up
 
 void xref_record_label(int row);
 void xref_record_name(int row);

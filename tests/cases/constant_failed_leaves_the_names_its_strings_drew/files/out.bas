@@ -1,0 +1,2 @@
+7 PRINT AE$; AA$: PRINT AF$; AB$: PRINT AG; AC$
+8 PRINT AH$; AD$; 5

@@ -1,0 +1,1 @@
+5 PRINT AA$; AB$; "AÈBC"
