@@ -166,12 +166,10 @@ void write_translation() {
 }
 
 // In pass 2 on the fast path, a code line (a blank or a TAB first) that lies
-// whole in the reader's buffer is taken from there and translated at once:
-// what the steps from NEXT_LINE through COLUMN_ONE's read to PARSE_LINE set
-// is set here, the words are scanned at PARSE_CONTINUE, and a line that ends
-// at OUTPUT_LINE is written and counted here too. A line that goes on at
-// another point (REM, LET, a new name, a quoted string's end of line, ...)
-// goes on there; Point::NEXT_LINE when the next line is for the whole way.
+// whole in the reader's buffer is taken from there and translated at once
+// by the line translator, from the character after the first, then written
+// (unless a REM leaves it out) and counted; Point::NEXT_LINE when the next
+// line is for the whole way.
 Point translate_code_lines() {
     if (run.PASS != 2 || trace.literal_path) return Point::NEXT_LINE;
     long length;
@@ -186,18 +184,11 @@ Point translate_code_lines() {
         scan.high_byte_said = false;
         run.I_EOF = 0;
         run.I_LINE_LENGTH = static_cast<int>(length);
-        // COLUMN_ONE's read of the first character (a TAB is read as a
-        // blank), which keeps the tilde before it.
-        scan.IN_LINE_CHAR_COUNTER = 1;
-        scan.IN_LINE_CH = ASC_BLANK;
-        scan.LAST_CH = ASC_TILDE;
-        scan.IN_LINE_CH_S.len = 1;
-        scan.IN_LINE_CH_S.buf[0] = ' ';
-        // PARSE_LINE
+        // PARSE_LINE, after COLUMN_ONE's read of the first character (a TAB
+        // is read as a blank), which keeps the tilde before it.
         output_line_begins();
-        const Point p = PARSE_CONTINUE();
-        if (p != Point::OUTPUT_LINE) return p;
-        write_translation();
+        const Cursor first{line.IN_LINE_S.buf, static_cast<int>(length), 1, ASC_BLANK, ASC_TILDE};
+        if (translate_line(first)) write_translation();
         ++run.LINE_NUMBER; // PASS2_CONTINUE
     }
     return Point::NEXT_LINE;

@@ -54,7 +54,7 @@ inline void advance(Cursor& c) {
 // advance for a cursor inside the line (pos from 1 to the length): the
 // line's text is followed by a NUL (NEXT_LINE puts it there), so that one
 // test tells both the end of the line and a code below 32.
-inline void step(Cursor& c) {
+[[gnu::always_inline]] inline void step(Cursor& c) {
     const int code = code_of(c.line[c.pos]);
     if (code < ASC_BLANK) [[unlikely]] {
         advance(c);

@@ -1,5 +1,6 @@
-// Statement translation: the output line of a code line, word by word.
-#include <array>
+// Statement translation on the literal path: the points of a code line's
+// statements, word by word, each announced to the trace; and the helpers
+// that the line translator (line.cpp) shares with them.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -26,9 +27,9 @@ const FixedText DOLLAR = literal("$");
 const FixedText REM = literal("REM");
 const FixedText FN = literal("FN");
 
-
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
 bool is_exponent(int c) { return c == 'E' || c == 'e'; }
+} // namespace
 
 // The whole number that the word at NUMBER_START belongs to, as BASIC writes
 // it: a point before or after the digits and a signed exponent are part of
@@ -76,7 +77,6 @@ bool is_constant_use(int row) {
 
 // The word just taken as the source writes it.
 const StrVal& word_as_written() { return mid_S(temp_S, line.IN_LINE_S, translation.NUMBER_START, scan.VLSTRING_S.len); }
-} // namespace
 
 Point PARSE_LINE() {
     ST(335);
@@ -109,12 +109,8 @@ void output_line_begins() {
     line_state_begins();
 }
 
-namespace {
-Point parse_fast();
-} // namespace
-
 Point PARSE_CONTINUE() {
-    if (!trace.literal_path) return parse_fast();
+    if (!trace.literal_path) return translate_line() ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
     ST(341);
     if (scan.IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);
@@ -163,10 +159,9 @@ Point PARSE_GET_NEXT_CH() {
     return Point::PARSE_CONTINUE;
 }
 
-namespace {
 // Whether the word, found in no table, is FN glued to a function's name: a
 // word FNNAME right after DEF, or one met there before.
-bool glued_fn() {
+bool is_glued_fn() {
     const std::string_view word = scan.VLSTRING_S.view();
     if (word.size() <= 2 || !word.starts_with("FN")) return false;
     if (right_after(KeywordKind::DEF)) return true;
@@ -174,6 +169,8 @@ bool glued_fn() {
         if (fn == word) return true;
     return false;
 }
+
+namespace {
 
 // Statements 378-387: a new name, a constant on a definition line, else a
 // variable (which GET_NEW_2CH goes on with).
@@ -207,7 +204,7 @@ Point new_name() {
         ST(377);
         return Point::HAVE_KEYWORD;
     }
-    if (glued_fn()) [[unlikely]] {
+    if (is_glued_fn()) [[unlikely]] {
         // Only FN glued to a function's name runs this statement.
         ST(620);
         return Point::GLUED_FN;
@@ -215,248 +212,6 @@ Point new_name() {
     return new_name();
 }
 
-// PARSE_CONTINUE on the fast path in a DATA statement: DATA_ITEM for its
-// words, DATA_CHARACTER for every other character but a quote (a quoted
-// string is a point of its own); a ":" outside quotes ends the statement,
-// and the line goes on at PARSE_CONTINUE.
-[[gnu::noinline]] Point data_statement_fast() {
-    Cursor c = load_cursor();
-    StrVal& out = line.OUTPUT_STRING_S;
-    for (;;) {
-        const int ch = c.ch;
-        if (ch < 0) {
-            store_cursor(c);
-            return Point::OUTPUT_LINE;
-        }
-        if (is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE) {
-            ++line.VLSTRING_COUNT;
-            translation.NUMBER_LAST_CH = c.last;
-            translation.NUMBER_START = c.pos;
-            store_cursor(c);
-            scan_word(); // out of line: the main loop keeps its own copy of the word scan
-            c = load_cursor();
-            const bool number = scan.VLSTRING_S.view().find_first_not_of("0123456789E") == std::string_view::npos;
-            // DATA_ITEM: a label's number, a constant's value, else the word as written.
-            const LookupWord word(scan.VLSTRING_S);
-            if (!number && keyword_row(word) == 0) {
-                // A label or a constant: written at their points.
-                tables.LINE_LABEL_COUNTER = label_row(word);
-                if (tables.LINE_LABEL_COUNTER != 0) return Point::HAVE_LINE_LABEL;
-                tables.VARIABLE_NAMES_COUNTER = variable_row(word);
-                if (is_constant_use(tables.VARIABLE_NAMES_COUNTER)) return Point::HAVE_VARIABLE;
-            }
-            join_or_stop(613, out, out, word_as_written());
-            continue;
-        }
-        store_cursor(c);
-        if (ch == ASC_DOUBLE_QUOTE) return Point::HAVE_QUOTED_STRING;
-        // DATA_CHARACTER
-        if (ch == ASC_COLON) {
-            line.DATA_LINE = FALSE;
-            jump_list_ends();
-        }
-        join_or_stop(618, out, out, scan.IN_LINE_CH_S);
-        step(c);
-        if (ch == ASC_COLON) {
-            store_cursor(c);
-            return Point::PARSE_CONTINUE;
-        }
-    }
-}
-
-// The fast path's kinds of characters (codes 0 to 127): the first of a word
-// (a letter, a digit or "_"), one that is only copied, and the others, which
-// have tests of their own (the blank, the quote, the apostrophe, the "&",
-// the "=" and the ":").
-enum class CharKind : unsigned char { OTHER, WORD, COPIED };
-constexpr auto CHAR_KINDS = [] {
-    std::array<CharKind, 128> kinds{};
-    for (int c = 0; c < 128; ++c) {
-        const std::size_t at = static_cast<std::size_t>(c);
-        if (is_upper(c) || is_lower(c) || is_digit(c) || c == ASC_UNDERSCORE) kinds[at] = CharKind::WORD;
-        else if (c != ASC_BLANK && c != ASC_DOUBLE_QUOTE && c != ASC_SINGLE_QUOTE && c != ASC_AMPERSAND &&
-                 c != ASC_EQUALS && c != ASC_COLON)
-            kinds[at] = CharKind::COPIED;
-    }
-    return kinds;
-}();
-
-// PARSE_CONTINUE on the fast path: the rest of the line, its words (the
-// lookups by the index) and its quoted strings, in one loop with the
-// character state in a cursor and the output line's length in a local. The
-// same tests in the same order and the same reads as the points of the
-// literal path; the rare endings (REM, LET, a new name, a constant's number,
-// a "&" literal, the end of the line) store the state and go on at their
-// point. An append that would pass the limit is handed to join_or_stop with
-// the state stored: it reports the overflow and stops the run.
-Point parse_fast() {
-    if (line.DATA_LINE == TRUE) [[unlikely]] return data_statement_fast();
-    Cursor c = load_cursor();
-    StrVal& out = line.OUTPUT_STRING_S;
-    int n = out.len;
-    const auto store = [&] {
-        store_cursor(c);
-        out.len = n;
-    };
-    const auto append = [&](int stmt, Text text) __attribute__((always_inline)) {
-        if (n + text.len > STRING_LIMIT) [[unlikely]] {
-            store();
-            join_or_stop_slow(stmt, out, out, text);
-        }
-        copy_text(out.buf + n, text.buf, text.len);
-        n += text.len;
-    };
-    // A character of its own on the output line (statement 354).
-    const auto append_char = [&](int ch) __attribute__((always_inline)) {
-        if (n == STRING_LIMIT) [[unlikely]] {
-            store();
-            join_or_stop_slow(354, out, out, scan.IN_LINE_CH_S);
-        }
-        out.buf[n++] = static_cast<char>(ch);
-    };
-    for (;;) {
-        const int ch = c.ch;
-        if (ch == ASC_BLANK) {
-            // The most common character: copied unless it is a second blank;
-            // the blanks of the line that follow it are dropped, passed over at once.
-            if (c.last != ASC_BLANK) append_char(ch);
-            int p = c.pos; // line[p] is the next character
-            while (c.line[p] == ' ') ++p; // the NUL after the text ends the run
-            if (p != c.pos) {
-                c.pos = p;
-                c.last = ASC_BLANK;
-            }
-            step(c);
-            continue;
-        }
-        if (ch < 0) {
-            store();
-            return Point::OUTPUT_LINE;
-        }
-        const CharKind char_kind = CHAR_KINDS[static_cast<std::size_t>(ch)];
-        if (char_kind == CharKind::COPIED) {
-            append_char(ch);
-            step(c);
-            continue;
-        }
-        if (char_kind == CharKind::WORD) {
-            // LABEL_OR_VARIABLE
-            ++line.VLSTRING_COUNT;
-            translation.NUMBER_LAST_CH = c.last;
-            translation.NUMBER_START = c.pos;
-            const bool number = take_word(c);
-            if (number) {
-                // HAVE_NUMBER: a constant's value is taken there; any other number is copied.
-                if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
-                    store();
-                    return Point::HAVE_NUMBER;
-                }
-                number_written(scan.VLSTRING_S, {out.buf, static_cast<std::size_t>(n)});
-                append(438, scan.VLSTRING_S); // ADD_NUMBER
-                continue;
-            }
-            // One read of the word's slot gives its rows in all three tables.
-            // The table that finds the word sets its counter; the counters
-            // past the rows that the lookups which find nothing leave are set
-            // where the path leaves for a new name (a keyword written after
-            // USR0 is told by the keyword counter past the rows), the only
-            // step of this path that reads them before a lookup sets them again.
-            const NameIndex::Rows rows = LookupWord(scan.VLSTRING_S).rows();
-            if (among(rows.keyword, tables.KEYWORD_TABLE_COUNT)) {
-                tables.KEYWORD_TABLE_COUNTER = static_cast<int>(rows.keyword);
-                // HAVE_KEYWORD, by the kind of the keyword's row
-                const KeywordKind kind = tables.keyword_kind[tables.KEYWORD_TABLE_COUNTER];
-                keyword_met(kind);
-                // (A DATA statement's words never come here: they are its items.)
-                if (kind >= KeywordKind::REM && kind <= KeywordKind::CONSTANT) [[unlikely]] {
-                    if (kind == KeywordKind::REM) {
-                        store();
-                        return Point::HAVE_REM;
-                    }
-                    if (kind == KeywordKind::LET) {
-                        store();
-                        return Point::HAVE_LET;
-                    }
-                    if (kind == KeywordKind::CONSTANT) continue;
-                    // DATA: its statement has a loop of its own.
-                    line.DATA_LINE = TRUE;
-                    append(406, scan.VLSTRING_S);
-                    store();
-                    return data_statement_fast();
-                }
-                append(406, scan.VLSTRING_S); // HAVE_DATA_LINE
-                keyword_written(tables.KEYWORD_TABLE_COUNTER, n);
-                continue;
-            }
-            if (among(rows.label, tables.LINE_LABEL_COUNT)) {
-                tables.LINE_LABEL_COUNTER = static_cast<int>(rows.label);
-                // HAVE_LINE_LABEL
-                const Text line_text = label_number(tables.LINE_LABEL_COUNTER);
-                append(423, line_text);
-                label_written({out.buf, static_cast<std::size_t>(n)}, line_text.len);
-                xref_label_used(tables.LINE_LABEL_COUNTER);
-                continue;
-            }
-            if (among(rows.variable, tables.VARIABLE_NAMES_COUNT)) {
-                tables.VARIABLE_NAMES_COUNTER = static_cast<int>(rows.variable);
-                // HAVE_VARIABLE
-                if (line.DEF_CONSTANT != TRUE) {
-                    int row = tables.VARIABLE_NAMES_COUNTER;
-                    int length;
-                    if (tables.special_row[row]) [[unlikely]] {
-                        const Text text = use_of_row(row, {out.buf, static_cast<std::size_t>(n)});
-                        tables.VARIABLE_NAMES_COUNTER = row;
-                        length = text.len;
-                        append(444, text);
-                    } else {
-                        length = replacement(row).len;
-                        append(444, replacement(row));
-                    }
-                    variable_written(row, {out.buf, static_cast<std::size_t>(n)}, length);
-                    xref_name_used(row);
-                } else {
-                    store();
-                    definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
-                }
-                continue;
-            }
-            store();
-            counters_past_the_rows();
-            return enter_name();
-        }
-        if (ch == ASC_DOUBLE_QUOTE) {
-            // HAVE_QUOTED_STRING, and ADD_QUOTED unless it is a constant's value
-            store();
-            jump_list_ends();
-            qstring();
-            c = load_cursor();
-            string_read({out.buf, static_cast<std::size_t>(n)});
-            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
-                let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
-                translation.definition_strings.emplace_back(scan.QSTRING_S.view());
-            } else
-                append(457, scan.QSTRING_S);
-            continue;
-        }
-        // Any other character is copied; then the next is read.
-        if (ch == ASC_SINGLE_QUOTE) [[unlikely]] {
-            // A comment: the "'" is written, the rest of the line is not.
-            store();
-            return Point::HAVE_APOSTROPHE;
-        }
-        if (ch == ASC_AMPERSAND) {
-            store();
-            return Point::HEX_OR_OCTAL;
-        }
-        if (ch == ASC_EQUALS) {
-            translation.EQUALS_FOUND = TRUE;
-            equals_read({out.buf, static_cast<std::size_t>(n)});
-        }
-        if (ch == ASC_COLON) jump_list_ends();
-        append_char(ch);
-        step(c);
-    }
-}
 } // namespace
 
 Point LABEL_OR_VARIABLE() {

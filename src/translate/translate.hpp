@@ -197,6 +197,24 @@ void define_constant();
 // first word that is one in another case.
 void directive_case_warnings(std::string_view text);
 
+// The line translator (translate/line.cpp), on the fast path: the rest of
+// the line from the cursor (`from`, else the character state) translated
+// onto the output line; false when the line is left out (a REM with only
+// blanks before it).
+bool translate_line(const Cursor& from);
+inline bool translate_line() { return translate_line(load_cursor()); }
+// The statements' helpers both translators share (translate/parse.cpp):
+// the whole number the word at NUMBER_START belongs to (its text in
+// NUMBER_TEXT_S, its last position returned), whether a row found is a
+// constant's use, the word as the source writes it, whether only blanks are
+// written after the line number, whether the word is FN glued to a
+// function's name.
+int number_literal();
+bool is_constant_use(int row);
+const StrVal& word_as_written();
+bool nothing_before_rem();
+bool is_glued_fn();
+
 // PARSE_LINE's work: the output line begun with the line's number, the
 // line's translation state set afresh (line_state_begins: the part after
 // the constant's name and index).
