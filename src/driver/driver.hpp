@@ -12,6 +12,10 @@ void parse(int argc, const char* const* argv);
 // The source line reader, into IN_LINE_S.
 void input(StrVal& line);
 
+// A run without a control line, after its start: pass 1, the keyword
+// tables, pass 2 and the summary, each a loop of plain code over the lines.
+void run_passes();
+
 // One whole run, as the process entry makes it: returns the exit status.
 // console_fd is where standard output goes (-1 discards it).
 int run_volpex(int argc, const char* const* argv, int console_fd = 1);

@@ -34,7 +34,7 @@ namespace {
 // character state of the last line that read one (the first character's
 // read, or the label's).
 void pass_counting_lines() {
-    if (run.PASS != 1 || trace.literal_path || run.OUTPUT_LISTING == TRUE) return;
+    if (run.OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
     bool passed = false;
     long last_length = 0;
@@ -168,10 +168,8 @@ void write_translation() {
 // In pass 2 on the fast path, a code line (a blank or a TAB first) that lies
 // whole in the reader's buffer is taken from there and translated at once
 // by the line translator, from the character after the first, then written
-// (unless a REM leaves it out) and counted; Point::NEXT_LINE when the next
-// line is for the whole way.
-Point translate_code_lines() {
-    if (run.PASS != 2 || trace.literal_path) return Point::NEXT_LINE;
+// (unless a REM leaves it out) and counted, until a line of another kind.
+void translate_code_lines() {
     long length;
     while (const char* const text = take_code_line(length)) {
         // NEXT_LINE: the line read, its state set afresh.
@@ -191,15 +189,12 @@ Point translate_code_lines() {
         if (translate_line(first)) write_translation();
         ++run.LINE_NUMBER; // PASS2_CONTINUE
     }
-    return Point::NEXT_LINE;
 }
 } // namespace
 
 void input(StrVal& into) { input(into.buf, into.len); }
 
 Point NEXT_LINE() {
-    pass_counting_lines();
-    if (const Point p = translate_code_lines(); p != Point::NEXT_LINE) return p;
     ST(260);
     input(line.IN_LINE_S);
     line.IN_LINE_S.buf[line.IN_LINE_S.len] = '\0'; // the end mark the scanners' step reads
@@ -282,22 +277,9 @@ Point I_FILE_END() {
 }
 
 Point END_OF_ILLEGAL_2CH_VARIABLES() {
-    ST(544);
-    ST(545);
-    tables.VARIABLE_NAMES_MAX_COUNT = VARIABLE_CAPACITY;
-    ST(546);
-    tables.VARIABLE_NAMES_START = 1;
-    ST(547);
-    tables.VARIABLE_NAMES_COUNT = 0;
-    ST(548);
-    tables.VARIABLE_NAMES_NAME = 1;
-    ST(549);
-    tables.VARIABLE_NAMES_2CH = 2;
-    ST(550);
-    ST(551);
-    tables.HIGH_2CH_VARIABLE = 'A';
-    ST(552);
-    tables.LOW_2CH_VARIABLE = 'A';
+    // The variable table set afresh (statements 545 to 552).
+    for (int s = 544; s <= 552; ++s) ST(s);
+    tables_begin_pass2();
     ST(553);
     ST(554);
     run.PASS = 2;
@@ -337,6 +319,129 @@ Point ALL_DONE() {
     ST(641);
     run.status = run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? 1 : 0;
     return Point::DONE;
+}
+
+namespace {
+// NEXT_LINE's work: the next line read and its state set afresh, false at
+// the source's end.
+bool read_line() {
+    input(line.IN_LINE_S);
+    line.IN_LINE_S.buf[line.IN_LINE_S.len] = '\0'; // the end mark the scanners' step reads
+    if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
+    if (run.PASS == 1 && input_length > LINE_LIMIT && !is_comment_line(line.IN_LINE_S.view()))
+        report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
+    scan.IN_LINE_CHAR_COUNTER = 0;
+    scan.LAST_CH = ASC_TILDE;
+    line.DEF_CONSTANT = FALSE;
+    line.DATA_LINE = FALSE;
+    line.VLSTRING_COUNT = 0;
+    scan.high_byte_said = false;
+    run.I_EOF = eof ? -1 : 0;
+    if (run.I_EOF == -1) return false;
+    run.I_LINE_LENGTH = len(line.IN_LINE_S);
+    return true;
+}
+
+// The kind of the line read, by its first character (a TAB is read as a blank).
+LineKind first_character() {
+    next_char();
+    return line_kind(scan.IN_LINE_CH);
+}
+
+// Pass 1's work on a line: a label entered in the label table, the
+// directives of a "#" line taken, the line listed with -l.
+void count_line() {
+    if (run.I_LINE_LENGTH > 0) {
+        switch (first_character()) {
+        case LineKind::DIRECTIVE: take_directives(line.IN_LINE_S.view()); break;
+        case LineKind::LABEL: take_label(); break;
+        case LineKind::CODE:
+        case LineKind::COMMENT: break;
+        }
+    }
+    if (run.OUTPUT_LISTING == TRUE) {
+        console().printf("%lld ", run.LINE_NUMBER);
+        console().write(line.IN_LINE_S.view());
+        console().put('\n');
+    }
+}
+
+// Pass 2's work on a line: a code line, a label's line and a definition
+// translated, and written or the constant defined; a comment, a blank line
+// and the other directive lines write nothing.
+void translate_whole_line() {
+    if (run.I_LINE_LENGTH == 0) return;
+    switch (first_character()) {
+    case LineKind::DIRECTIVE:
+        if (!take_directives(line.IN_LINE_S.view())) return;
+        break;
+    case LineKind::LABEL: take_label(); break;
+    case LineKind::CODE: break;
+    case LineKind::COMMENT: return;
+    }
+    output_line_begins();
+    if (!translate_line()) return; // a REM with only blanks before it
+    if (line.DEF_CONSTANT == TRUE) define_constant();
+    else write_translation();
+}
+
+// The end of a pass (I_FILE_END's work): the lines counted; pass 2 checks
+// the source and its jumps to line numbers.
+void end_of_pass() {
+    run.LINE_COUNT = run.LINE_NUMBER - 1;
+    if (run.PASS == 2) {
+        check_source_at_end();
+        jumps_pass2_ends();
+    }
+    if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
+}
+
+// Between the passes (END_OF_ILLEGAL_2CH_VARIABLES's work): the variable
+// table set afresh, the switches of the command line again, the source
+// read again from its first line.
+void begin_pass_two() {
+    tables_begin_pass2();
+    run.PASS = 2;
+    run.LINE_NUMBER = 1;
+    if (options.quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
+    parse(options.arg_count, options.arg_vector);
+    xref_pass2_begins();
+    jumps_pass2_begins(run.LINE_COUNT);
+    rewind_source(); // the reader starts afresh at the first line
+}
+
+// The summary (ALL_DONE's work): the cross-reference, the counts, the status.
+void summary() {
+    xref_print();
+    if (options.quiet != 1)
+        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d\n", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
+                         tables.LINE_LABEL_COUNT, tables.VARIABLE_NAMES_COUNT);
+    close_source();
+    run.status = run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? 1 : 0;
+}
+} // namespace
+
+void run_passes() {
+    // Pass 1: every line counted, every label entered.
+    for (;;) {
+        pass_counting_lines();
+        if (!read_line()) break;
+        count_line();
+        ++run.LINE_NUMBER;
+    }
+    end_of_pass();
+    // The keyword tables and the reserved pairs, between the passes.
+    load_keyword_tables();
+    begin_pass_two();
+    // Pass 2: every line translated and written.
+    for (;;) {
+        translate_code_lines();
+        if (!read_line()) break;
+        translate_whole_line();
+        ++run.LINE_NUMBER;
+    }
+    end_of_pass();
+    summary();
 }
 
 void reset_line_loop() {

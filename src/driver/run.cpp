@@ -102,7 +102,13 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
             status = import_program();
             return close_all_files(status, status == STATUS_OK);
         }
-        Point p = Point::VPX_START;
+        // The start; then a source that may hold a control line runs the
+        // statement machine (the trace's form), any other the passes.
+        Point p = VPX_START();
+        if (!trace.literal_path) {
+            run_passes();
+            p = Point::DONE;
+        }
         for (;;) {
             switch (p) {
 #define VPX_POINT_CASE(name) \

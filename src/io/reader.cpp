@@ -67,7 +67,7 @@ std::uint64_t stops_in_window(const char* p) {
         pos = base + 64;
     }
 }
-inline std::size_t next_stop(std::size_t pos) {
+[[gnu::always_inline]] inline std::size_t next_stop(std::size_t pos) {
     // Most lines are shorter than 64 bytes: the 64 from pos tell their end
     // at once, without a test that goes one way for one line and the other
     // way for the next.
@@ -241,7 +241,7 @@ namespace {
 // Where the line that begins at pos ends (its CR or LF, `end`) and where the
 // next begins (`next`), when it lies whole in the buffer, holds no NUL and is
 // within the limit; false for any other line, which a read takes.
-inline bool plain_line_at(std::size_t pos, std::size_t& end, std::size_t& next) {
+[[gnu::always_inline]] inline bool plain_line_at(std::size_t pos, std::size_t& end, std::size_t& next) {
     end = next_stop(pos);
     if (end >= buffer_end || buffer[end] == '\0' || end - pos > static_cast<std::size_t>(LINE_LIMIT)) return false;
     next = end + 1;

@@ -49,6 +49,11 @@ const FixedText TERMINATOR = literal("\\");
 } // namespace
 
 Point LOAD_KEYWORDS() {
+    load_keyword_tables();
+    return Point::END_OF_ILLEGAL_2CH_VARIABLES;
+}
+
+void load_keyword_tables() {
     ST(522);
     ST(523);
     tables.KEYWORD_TABLE_MAX_COUNT = KEYWORD_CAPACITY;
@@ -94,7 +99,6 @@ Point LOAD_KEYWORDS() {
         let_or_stop(541, tables.ILLEGAL_2CH_VARIABLE_TABLE_S[tables.ILLEGAL_2CH_VARIABLE_TABLE_COUNT], tables.ILLEGAL_2CH_VARIABLE_S);
         ST(542);
     }
-    return Point::END_OF_ILLEGAL_2CH_VARIABLES;
 }
 
 bool is_usr_with_digit(std::string_view word) {

@@ -274,6 +274,12 @@ Text use_of_row(int& row, std::string_view before);
 // line). The cross-reference is told by the caller (xref_name_removed).
 void remove_row(int row);
 
+// Between the passes: the keyword table and the reserved pairs loaded from
+// the keyword list (LOAD_KEYWORDS's work, its statements announced), and the
+// variable table set afresh for pass 2, its names drawn again from AA.
+void load_keyword_tables();
+void tables_begin_pass2();
+
 void reset_tables();
 
 } // namespace vpx

@@ -247,4 +247,14 @@ void reset_tables() {
     used = true;
 }
 
+void tables_begin_pass2() {
+    tables.VARIABLE_NAMES_MAX_COUNT = VARIABLE_CAPACITY;
+    tables.VARIABLE_NAMES_START = 1;
+    tables.VARIABLE_NAMES_COUNT = 0;
+    tables.VARIABLE_NAMES_NAME = 1;
+    tables.VARIABLE_NAMES_2CH = 2;
+    tables.HIGH_2CH_VARIABLE = 'A';
+    tables.LOW_2CH_VARIABLE = 'A';
+}
+
 } // namespace vpx

@@ -80,6 +80,41 @@ Point VOLPEX_COMMAND() {
     return Point::BLANK_LINE;
 }
 
+bool take_directives(std::string_view text) {
+    bool directive = false; // a directive word in upper case
+    if (instr(text, "LIST_ON")) {
+        run.OUTPUT_LISTING = TRUE;
+        directive = true;
+    }
+    if (instr(text, "LIST_OFF")) {
+        run.OUTPUT_LISTING = FALSE;
+        directive = true;
+    }
+    if (instr(text, "XREF_ON")) {
+        run.OUTPUT_XREF = TRUE;
+        xref_directive_on();
+        directive = true;
+    }
+    if (instr(text, "XREF_OFF")) {
+        run.OUTPUT_XREF = FALSE;
+        directive = true;
+    }
+    if (instr(text, "CONSTANT")) {
+        line.DEF_CONSTANT = TRUE;
+        return true;
+    }
+    if (!directive && run.PASS == 2) directive_case_warnings(text);
+    return false;
+}
+
+LineKind line_kind(int first) {
+    if (first == ASC_POUND) return LineKind::DIRECTIVE;
+    if (first == ASC_BLANK) return LineKind::CODE;
+    if (first == ASC_SINGLE_QUOTE) return LineKind::COMMENT;
+    if (is_upper(first) || is_lower(first) || is_digit(first) || first == ASC_UNDERSCORE) return LineKind::LABEL;
+    return LineKind::COMMENT;
+}
+
 Point BLANK_LINE() {
     ST(304);
     return run.PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;

@@ -142,6 +142,22 @@ bool pass_label_line(const LinePeek& peek, Cursor& cursor) {
     return true;
 }
 
+void take_label() {
+    scan_word();
+    line.VLSTRING_COUNT = 1;
+    if (scan.LAST_CH == ASC_DOLLAR) report(Message::DOLLAR_IN_LABEL, {scan.VLSTRING_S});
+    if (run.PASS == 2) {
+        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S);
+        return;
+    }
+    label_warnings(scan.VLSTRING_S, line.IN_LINE_S);
+    if (indexed_find(LookupWord(scan.VLSTRING_S).row_in(Table::LABELS), tables.LINE_LABEL_COUNTER,
+                     tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT))
+        report(Message::DUPLICATE_LABEL, {scan.VLSTRING_S});
+    else
+        new_label_row();
+}
+
 Point LINE_LABEL() {
     ST(308);
     call_GET_VLSTRING(16);

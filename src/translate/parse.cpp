@@ -110,7 +110,6 @@ void output_line_begins() {
 }
 
 Point PARSE_CONTINUE() {
-    if (!trace.literal_path) return translate_line() ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
     ST(341);
     if (scan.IN_LINE_CH < 0) return Point::OUTPUT_LINE;
     ST(342);

@@ -197,6 +197,19 @@ void define_constant();
 // first word that is one in another case.
 void directive_case_warnings(std::string_view text);
 
+// The kind of a line, as its first character tells it (COLUMN_ONE).
+enum class LineKind : unsigned char { DIRECTIVE, CODE, COMMENT, LABEL };
+LineKind line_kind(int first);
+// A "#" line's directive words taken (VOLPEX_COMMAND's work): true when the
+// line defines a constant (DEF_CONSTANT set), which is translated as a code
+// line; in pass 2 a line with no directive word in upper case is warned of.
+bool take_directives(std::string_view text);
+// A label in column one, after COLUMN_ONE's read (the work of LINE_LABEL
+// and LINE_LABEL_GOOD): taken, warned of, and in pass 1 entered in the
+// label table (a duplicate is an error); the line goes on as a code line
+// in pass 2.
+void take_label();
+
 // The line translator (translate/line.cpp), on the fast path: the rest of
 // the line from the cursor (`from`, else the character state) translated
 // onto the output line; false when the line is left out (a REM with only
