@@ -57,11 +57,20 @@ struct Options {
     bool tape_named = false;     // an argument beginning with "-c" was given
     bool strict = false;         // "-s": a warning fails the run as an error does
     bool editor = false;         // "-e": the messages about source lines in the editors' form
+    bool listing = false;        // "-l": each pass starts with the listing on (a directive may turn it off)
+    bool xref = false;           // "-x": each pass starts with the cross-reference on (the same)
     const char* unknown_switch = nullptr; // the first argument after the source that is no switch
     int arg_count = 0;
     const char* const* arg_vector = nullptr;
 };
 extern Options options;
+// At the start of each pass, -l and -x turn the listing and the
+// cross-reference on; without them each stays as it was (off at the run's
+// start, as the directives of pass 1 left it in pass 2).
+inline void switches_from_command_line() {
+    if (options.listing) run.OUTPUT_LISTING = TRUE;
+    if (options.xref) run.OUTPUT_XREF = TRUE;
+}
 
 // The line being translated.
 struct LineState {

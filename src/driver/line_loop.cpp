@@ -292,7 +292,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
     ST(559);
     ST(560);
     ST(561);
-    parse(options.arg_count, options.arg_vector);
+    switches_from_command_line();
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
@@ -404,7 +404,7 @@ void begin_pass_two() {
     run.PASS = 2;
     run.LINE_NUMBER = 1;
     if (options.quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
-    parse(options.arg_count, options.arg_vector);
+    switches_from_command_line();
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line

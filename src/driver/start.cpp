@@ -13,15 +13,16 @@ namespace vpx {
 
 Options options;
 
-// The switches after the source: the first argument that is none of them is
-// kept, and refused before any file is touched.
+// The switches after the source, once a run, into `options`: the first
+// argument that is none of them is kept, and refused before any file is
+// touched.
 void parse(int argc, const char* const* argv) {
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "-l") == 0) {
-            run.OUTPUT_LISTING = TRUE;
+            options.listing = true;
         } else if (std::strcmp(a, "-x") == 0) {
-            run.OUTPUT_XREF = TRUE;
+            options.xref = true;
         } else if (std::strcmp(a, "-q") == 0) {
             options.quiet = 1;
         } else if (std::strcmp(a, "-s") == 0) {
@@ -102,6 +103,7 @@ Point VPX_START() {
     for (int s = 582; s <= 586; ++s) ST(s);
     ST(587);
     parse(options.arg_count, options.arg_vector);
+    switches_from_command_line();
     ST(588);
     ST(589);
     if (!open_files()) stop_run(STATUS_USAGE);
