@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cassette/tape.hpp"
@@ -159,22 +160,17 @@ void cassette_abandon() {
 
 namespace {
 int put_program(int status, bool completed) {
-    if (!prepared) {
-        close_dir();
-        return status;
-    }
-    prepared = false;
     const char* path = tape_path();
-    const char* unchanged = why_left_unchanged(status, completed);
-    if (unchanged != nullptr) {
-        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
+    std::string data;
+    const Kept kept = program_to_put(std::exchange(prepared, false), path, why_left_unchanged(status, completed),
+                                     2 * TAPE_MOST, data);
+    if (kept == Kept::NOTHING) {
         close_dir();
         return status;
     }
 
     const std::string file = tape_name_text(program_name);
-    std::string data;
-    const bool whole = kept_program(2 * TAPE_MOST, data);
+    const bool whole = kept == Kept::WHOLE;
     int why = 0;
     if (!whole || data.size() > TAPE_MOST) {
         const std::string most = std::to_string(TAPE_MOST);

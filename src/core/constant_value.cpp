@@ -1,10 +1,8 @@
 #include "core/constant_value.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "core/coco_float.hpp"
 #include "core/strval.hpp"
 
 namespace vpx {
@@ -28,7 +26,8 @@ struct Token {
     char op = 0;            // + - * / ^ ( )
     std::size_t start = 0;  // where it stands in the text
     std::size_t end = 0;    // one past its last character
-    double number = 0;
+    bool decimal = false;   // a decimal number: its text is read as the CoCo reads it
+    coco::Number number;    // an & literal's value
     std::string name;       // upper case
     std::string string;     // a quoted string's text, without its quotes
 };
@@ -51,14 +50,6 @@ std::size_t number_end(std::string_view t, std::size_t at) {
     return i;
 }
 
-double decimal_value(std::string_view t) {
-    std::string s(t);
-    for (char& c : s)
-        if (c == 'e') c = 'E';
-    // "1E" and "1E+" read as 1 (strtod would stop there too); "." alone is 0.
-    return std::strtod(s.c_str(), nullptr);
-}
-
 class Parser {
 public:
     Parser(std::string_view text, const std::function<KnownConstant(std::string_view)>& lookup,
@@ -75,6 +66,10 @@ public:
             return v;
         }
         Val r = sum();
+        if (deep_) {
+            v.fault = ValueFault::TOO_DEEP;
+            return v;
+        }
         if (!bad_ && tokens_[at_].kind != Kind::END) bad_ = true;
         if (bad_) {
             v.fault = ValueFault::NOT_A_VALUE;
@@ -91,24 +86,27 @@ public:
                                     k[0].end == k[1].start && k[1].kind == Kind::NUMBER;
         v.one_literal = (k.size() == 2 && (k[0].kind == Kind::NUMBER || k[0].kind == Kind::STRING)) || signed_literal;
         if (r.is_string) {
-            if (r.string.size() + 2 > static_cast<std::size_t>(STRING_LIMIT)) {
+            const std::string& string = strings_[r.string];
+            if (string.size() + 2 > static_cast<std::size_t>(STRING_LIMIT)) {
                 v.fault = ValueFault::OUT_OF_RANGE;
                 return v;
             }
-            v.text = "\"" + r.string + "\"";
+            v.text = "\"" + string + "\"";
         } else {
-            v.number = r.number;
-            v.negative = r.number < 0 && !v.one_literal;
-            v.text = coco_number(r.number);
+            v.number = coco::to_double(r.number);
+            v.negative = r.number.negative && !r.number.is_zero() && !v.one_literal;
+            v.text = coco::print(r.number);
         }
         return v;
     }
 
 private:
+    // Small, as every level of parentheses holds a few: a string's text
+    // stands in strings_.
     struct Val {
         bool is_string = false;
-        double number = 0;
-        std::string string;
+        std::size_t string = 0; // in strings_
+        coco::Number number; // what the machine computed for it
     };
 
     void lex() {
@@ -133,7 +131,7 @@ private:
                     tok.end = e;
                 } else {
                     tok.kind = Kind::NUMBER;
-                    tok.number = decimal_value(t_.substr(i, e - i));
+                    tok.decimal = true;
                     tok.end = e;
                 }
                 i = e;
@@ -162,7 +160,7 @@ private:
                         ++e;
                     }
                     tok.kind = Kind::NUMBER;
-                    tok.number = n;
+                    tok.number = coco::from_double(n);
                 } else {
                     tok.kind = Kind::BAD;
                 }
@@ -203,12 +201,14 @@ private:
     const Token& peek() const { return tokens_[at_]; }
     bool peek_op(char op) const { return peek().kind == Kind::OP && peek().op == op; }
 
-    double checked(double n) {
-        if (!std::isfinite(n) || std::fabs(n) > COCO_LARGEST) {
-            range_ = true;
-            return 0;
-        }
-        return n;
+    std::size_t string_of(std::string_view text) {
+        strings_.emplace_back(text);
+        return strings_.size() - 1;
+    }
+
+    // A fault of the machine: a value the CoCo cannot hold, a division by zero.
+    void take_fault() {
+        if (machine_.fault() != coco::Fault::NONE) range_ = true;
     }
 
     // sum: products joined by + and -, left to right
@@ -223,10 +223,16 @@ private:
                 bad_ = true;
                 break;
             }
-            if (a.is_string)
-                a.string += b.string;
+            if (a.is_string) {
+                strings_[a.string] += strings_[b.string];
+                continue;
+            }
+            if (op == '+')
+                machine_.add(a.number);
             else
-                a.number = checked(op == '+' ? a.number + b.number : a.number - b.number);
+                machine_.subtract(a.number);
+            take_fault();
+            a.number = machine_.value();
         }
         return a;
     }
@@ -243,27 +249,32 @@ private:
                 bad_ = true;
                 break;
             }
-            if (op == '/' && b.number == 0) {
-                range_ = true;
-                a.number = 0;
-            } else {
-                a.number = checked(op == '*' ? a.number * b.number : a.number / b.number);
-            }
+            if (op == '*')
+                machine_.multiply(a.number);
+            else
+                machine_.divide(a.number);
+            take_fault();
+            a.number = machine_.value();
         }
         return a;
     }
 
-    // negation: a unary minus (or plus) binds less tightly than "^"
+    // negation: unary minus (or plus) signs bind less tightly than "^"
     Val negation() {
-        if (peek_op('-') || peek_op('+')) {
-            const char op = peek().op;
+        bool minus = false;
+        bool signed_ = false;
+        while (peek_op('-') || peek_op('+')) {
+            if (peek().op == '-') minus = !minus;
+            signed_ = true;
             ++at_;
-            Val a = negation();
-            if (!bad_ && a.is_string) bad_ = true;
-            if (op == '-') a.number = -a.number;
-            return a;
         }
-        return power();
+        Val a = power();
+        if (!bad_ && signed_ && a.is_string) bad_ = true;
+        if (!bad_ && minus) {
+            machine_.negate();
+            a.number = machine_.value();
+        }
+        return a;
     }
 
     // power: primaries joined by "^", left to right; an exponent may carry its own signs
@@ -271,9 +282,9 @@ private:
         Val a = primary();
         while (!bad_ && peek_op('^')) {
             ++at_;
-            double sign = 1;
+            bool minus = false;
             while (peek_op('-') || peek_op('+')) {
-                if (peek().op == '-') sign = -sign;
+                if (peek().op == '-') minus = !minus;
                 ++at_;
             }
             Val b = primary();
@@ -282,11 +293,12 @@ private:
                 bad_ = true;
                 break;
             }
-            const double e = sign * b.number;
-            if (a.number == 0 && e < 0)
+            if (minus) machine_.negate();
+            if (a.number.is_zero() && machine_.value().negative && !machine_.value().is_zero())
                 range_ = true; // a division by zero
-            else
-                a.number = checked(std::pow(a.number, e));
+            machine_.power(a.number);
+            take_fault();
+            a.number = machine_.value();
         }
         return a;
     }
@@ -296,12 +308,17 @@ private:
         const Token& tok = peek();
         switch (tok.kind) {
         case Kind::NUMBER:
-            v.number = checked(tok.number);
+            if (tok.decimal)
+                machine_.read(t_.substr(tok.start, tok.end - tok.start));
+            else
+                machine_.load(tok.number);
+            take_fault();
+            v.number = machine_.value();
             ++at_;
             return v;
         case Kind::STRING:
             v.is_string = true;
-            v.string = tok.string;
+            v.string = string_of(tok.string);
             ++at_;
             return v;
         case Kind::NAME: {
@@ -311,15 +328,27 @@ private:
                 return v;
             }
             v.is_string = k.is_string;
-            v.number = k.number;
-            v.string = k.text;
+            if (!k.is_string) {
+                machine_.load(coco::from_double(k.number));
+                v.number = machine_.value();
+            }
+            if (k.is_string) v.string = string_of(k.text);
             ++at_;
             return v;
         }
         case Kind::OP:
             if (tok.op == '(') {
+                // Each parenthesis is one more level of this parser's calls:
+                // a bound keeps them well inside any thread's stack.
+                if (depth_ == NESTING_LIMIT) {
+                    deep_ = true;
+                    bad_ = true;
+                    return v;
+                }
+                ++depth_;
                 ++at_;
                 v = sum();
+                --depth_;
                 if (!bad_ && !peek_op(')')) bad_ = true;
                 if (!bad_) ++at_;
                 return v;
@@ -336,9 +365,13 @@ private:
     const std::function<KnownConstant(std::string_view)>& lookup_;
     std::span<const std::string> quoted_;
     std::vector<Token> tokens_;
+    std::vector<std::string> strings_;
     std::size_t at_ = 0;
-    bool bad_ = false;   // no expression
-    bool range_ = false; // a value the CoCo cannot hold
+    coco::Machine machine_; // the numbers' operations, in the CoCo's order
+    int depth_ = 0;         // the parentheses open
+    bool bad_ = false;      // no expression
+    bool deep_ = false;     // parentheses nested beyond the bound
+    bool range_ = false;    // a value the CoCo cannot hold
 };
 
 } // namespace
@@ -349,48 +382,6 @@ ConstantValue constant_value(std::string_view text, const std::function<KnownCon
     return p.run();
 }
 
-std::string coco_number(double value) {
-    // Below the CoCo's smallest number is zero.
-    if (value == 0 || std::fabs(value) < 0x1p-128) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.8e", value); // [-]d.dddddddde[+-]xx
-    const char* p = buf;
-    std::string out;
-    if (*p == '-') {
-        out.push_back('-');
-        ++p;
-    }
-    std::string digits;
-    digits.push_back(*p++);
-    if (*p == '.') ++p;
-    while (is_digit(*p)) digits.push_back(*p++);
-    const int exponent = std::atoi(p + 1); // after the "e"
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int n = static_cast<int>(digits.size());
-    if (exponent >= 9 || exponent < -2) {
-        out.push_back(digits[0]);
-        if (n > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
-        }
-        out.push_back('E');
-        out.push_back(exponent < 0 ? '-' : '+');
-        const int e = exponent < 0 ? -exponent : exponent;
-        out.push_back(static_cast<char>('0' + e / 10));
-        out.push_back(static_cast<char>('0' + e % 10));
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i) out.push_back(i < n ? digits[static_cast<std::size_t>(i)] : '0');
-        if (n > whole) {
-            out.push_back('.');
-            out.append(digits, static_cast<std::size_t>(whole));
-        }
-    } else {
-        out.push_back('.');
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-    }
-    return out;
-}
+std::string coco_number(double value) { return coco::print(coco::from_double(value)); }
 
 } // namespace vpx

@@ -1,6 +1,7 @@
 // The value of a #CONSTANT definition: an expression of numbers, earlier
-// constants and quoted strings, computed once in IEEE double with the CoCo's
-// order of operators, and a computed number written as the CoCo prints it.
+// constants and quoted strings, computed once with the CoCo's order of
+// operators and in its own numbers and arithmetic (core/coco_float), and a
+// computed number written as the CoCo prints it.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,9 @@ namespace vpx {
 
 // The largest number the CoCo holds (a 32-bit mantissa, exponent 127).
 inline constexpr double COCO_LARGEST = 0x1.fffffffep+126; // 2^127 - 2^95, 1.70141183E+38
+
+// The parentheses a value may nest, one inside the other.
+inline constexpr int NESTING_LIMIT = 200;
 
 // An earlier constant, as a definition's value names it.
 struct KnownConstant {
@@ -25,6 +29,7 @@ enum class ValueFault {
     NONE,
     NOT_A_VALUE,  // nothing, a name that is no earlier constant, two values side by side, a missing operand or parenthesis
     OUT_OF_RANGE, // beyond the CoCo's range, a division by zero
+    TOO_DEEP,     // parentheses nested more than NESTING_LIMIT deep
 };
 
 struct ConstantValue {
@@ -32,7 +37,7 @@ struct ConstantValue {
     bool is_string = false;
     bool one_literal = false; // one number (with the sign written right before it), &H or &O literal, or quoted string
     bool negative = false;    // a computed number below zero
-    double number = 0;
+    double number = 0;        // a number's value (exactly the CoCo's)
     std::string text;         // a computed value as it is written: "-5", ".5", "\"AB\""
 };
 
@@ -45,7 +50,8 @@ ConstantValue constant_value(std::string_view text, const std::function<KnownCon
 
 // A number as the CoCo prints it, without the blank before a positive one:
 // at most nine significant digits, no leading zero, exponent form for 1E+09
-// and over or under .01 in size.
+// and over or under .01 in size. The value is first made the nearest number
+// the CoCo holds.
 std::string coco_number(double value);
 
 } // namespace vpx

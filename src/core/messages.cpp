@@ -46,6 +46,7 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Constant defined twice - %s\n", ERROR, "N Constant defined twice - NAME"},
     {"%L Constant is used before its definition, on line %d - %s\n", WARNING,
      "N Constant is used before its definition, on line M - NAME"},
+    {"%L Constant expression nested too deeply\n", ERROR, "N Constant expression nested too deeply"},
     {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
 
     {"%L Line without a number - %q\n", WARNING, "N Line without a number - TEXT"},

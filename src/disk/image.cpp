@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/rsdos.hpp"
@@ -233,22 +234,16 @@ int disk_finish(int status, bool completed) {
 
 namespace {
 int put_program(int status, bool completed) {
-    if (!prepared) {
-        close_dir();
-        return status;
-    }
-    prepared = false;
     const char* path = image_path();
-    const char* unchanged = why_left_unchanged(status, completed);
-    if (unchanged != nullptr) {
-        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
+    // On the disk a line ends in CR alone; nothing past the copy's limit.
+    std::string data;
+    const Kept kept = program_to_put(std::exchange(prepared, false), path, why_left_unchanged(status, completed),
+                                     2 * DISK_SIZE, data);
+    if (kept == Kept::NOTHING) {
         close_dir();
         return status;
     }
-
-    // On the disk a line ends in CR alone.
-    std::string data;
-    const bool whole = kept_program(2 * DISK_SIZE, data); // nothing past the copy's limit
+    const bool whole = kept == Kept::WHOLE;
     const std::string file = disk_name_text(disk_name);
 
     int why = 0;

@@ -63,13 +63,6 @@ std::string_view keyword_at(std::string_view text, std::size_t at) {
 
 } // namespace
 
-bool coco_crunches(std::string_view word) {
-    if (word == "?") return true;
-    if (word.empty() || !is_upper(word[0])) return false;
-    const auto& bucket = crunch_words().by_letter[static_cast<std::size_t>(word[0] - 'A')];
-    return std::find(bucket.begin(), bucket.end(), word) != bucket.end();
-}
-
 std::vector<Piece> crunch(std::string_view text) {
     std::vector<Piece> pieces;
     crunch(text, pieces);

@@ -36,10 +36,6 @@ struct Piece {
 void crunch(std::string_view text, std::vector<Piece>& pieces);
 std::vector<Piece> crunch(std::string_view text);
 
-// Whether a word, in upper case, is one the CoCo crunches (read from the
-// keyword table); exposed for the tests.
-bool coco_crunches(std::string_view word);
-
 // The run of `volpex --import NUMBERED -oSOURCE ...`: the files checked and
 // opened through the file layer, the program read, the source written;
 // returns the exit status (the files are finished by the driver).

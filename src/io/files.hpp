@@ -57,6 +57,14 @@ bool is_new_guarded_at(Guarded which, const FileStat& folder, const std::string&
 // ASCII file; false when the program passed `limit` bytes.
 void keep_program(std::size_t limit);
 bool kept_program(std::size_t limit, std::string& text);
+// What the end of a run puts into such a file (`path` as the command line
+// names it), which its checks at start prepared when `prepared`:
+// Kept::NOTHING when they did not, or when `unchanged` says why the run
+// leaves the file as it was (nullptr when it is written), after "PATH left
+// unchanged: UNCHANGED"; else the program in `text` as kept_program gives it,
+// Kept::WHOLE, or Kept::CUT when it passed `limit` bytes.
+enum class Kept { NOTHING, WHOLE, CUT };
+Kept program_to_put(bool prepared, const char* path, const char* unchanged, std::size_t limit, std::string& text);
 
 // Standard descriptors closed at start are opened on /dev/null, so that no
 // file of the run is opened on one of them; a closed pipe is an error, not a

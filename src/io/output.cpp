@@ -334,6 +334,15 @@ bool kept_program(std::size_t limit, std::string& text) {
     return true;
 }
 
+Kept program_to_put(bool prepared, const char* path, const char* unchanged, std::size_t limit, std::string& text) {
+    if (!prepared) return Kept::NOTHING;
+    if (unchanged != nullptr) {
+        refuse(Refusal::LEFT_UNCHANGED, path, unchanged);
+        return Kept::NOTHING;
+    }
+    return kept_program(limit, text) ? Kept::WHOLE : Kept::CUT;
+}
+
 void reset_output() {
     file_o().copy_to(nullptr, 0);
     kept.clear();

@@ -133,7 +133,9 @@ void define_constant() {
         v.fault = ValueFault::NOT_A_VALUE;
     }
     const bool string_name = !name.empty() && name.back() == '$';
-    if (v.fault == ValueFault::NOT_A_VALUE) {
+    if (v.fault == ValueFault::TOO_DEEP) {
+        report(Message::CONSTANT_TOO_DEEP, {});
+    } else if (v.fault == ValueFault::NOT_A_VALUE) {
         report(Message::CONSTANT_NOT_A_VALUE, {written});
     } else if (v.is_string != string_name) {
         report(Message::CONSTANT_TYPE, {name});

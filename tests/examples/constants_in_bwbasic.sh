@@ -7,7 +7,9 @@
 # 9-digit form is compared through what bwbasic makes of it: the same to the
 # 9 significant digits volpex writes, and to the digits bwbasic prints. Expressions
 # with a unary minus before "^" are left out: bwbasic reads -2^2 as (-2)^2,
-# the CoCo as -(2^2).
+# the CoCo as -(2^2). volpex computes "^" as the CoCo does, by its LOG and EXP,
+# which can be off in the ninth digit (2 ^ 20 is 1048576.01 there): an
+# expression with "^" is held to 3 parts in 10^8 of bwbasic's value.
 #
 #     bash tests/examples/constants_in_bwbasic.sh [VOLPEX]
 set -u
@@ -55,11 +57,13 @@ while IFS= read -r line; do
     value=$(echo "$value" | sed -e 's/^ *//' -e 's/ *$//')
     computed=${line#*=}
     computed=$(echo "$computed" | sed -e 's/^ *//' -e 's/ *$//')
-    if ! awk -v a="$value" -v b="$computed" 'BEGIN { d = a - b; if (d < 0) d = -d; m = b < 0 ? -b : b
-                                                  exit !(d <= 5e-9 * m + 5e-8) }'; then
+    power=0
+    [[ $e == *"^"* ]] && power=1
+    if ! awk -v a="$value" -v b="$computed" -v p="$power" 'BEGIN { d = a - b; if (d < 0) d = -d; m = b < 0 ? -b : b
+                                                  exit !(d <= (p ? 3e-8 : 5e-9) * m + 5e-8) }'; then
         echo "FAIL $e: volpex wrote $written, which bwbasic prints as $value; bwbasic computes $computed"
         failed=1
-    elif [[ $computed =~ ^-?[0-9]+$ ]] && [ "$written" != "$computed" ]; then
+    elif [ "$power" = 0 ] && [[ $computed =~ ^-?[0-9]+$ ]] && [ "$written" != "$computed" ]; then
         echo "FAIL $e: volpex wrote $written, bwbasic prints $computed"
         failed=1
     else

@@ -71,7 +71,7 @@ const Case CASES[] = {
     {" SCREEN_TOP + 511", OK, false, false, "1535"},
     {" shIP_row", OK, false, false, "12"},
     {" 10 - 2 - 3", OK, false, false, "5"},
-    {" 2 ^ 3 ^ 2", OK, false, false, "64"},
+    {" 2 ^ 3 ^ 2", OK, false, false, "64.0000001"}, // "^" by LOG and EXP, as on the CoCo
     {" -2 ^ 2", OK, false, false, "-4"},
     {" 2 ^ -1", OK, false, false, ".5"},
     {" -NEG", OK, false, false, "5"},
@@ -86,7 +86,23 @@ const Case CASES[] = {
     {" 999999999 + 0", OK, false, false, "999999999"},
     {" 999999999.7 + 0", OK, false, false, "1E+09"},
     {" 1E10 + 0", OK, false, false, "1E+10"},
-    {" 2 ^ 40", OK, false, false, "1.09951163E+12"},
+    {" 2 ^ 40", OK, false, false, "1.09951164E+12"},
+    {" 1024 * 1024 * 1024 * 1024", OK, false, false, "1.09951163E+12"},
+    // in the CoCo's numbers, each step rounded as its ROM rounds, printed as its PRINT prints
+    {" 12345678.25*1", OK, false, false, "12345678.3"},
+    {" 1234567+1/8", OK, false, false, "1234567.13"},
+    {" 100000000.5+0", OK, false, false, "100000001"},
+    {" 65535*65535", OK, false, false, "4.29483623E+09"},
+    {" 1234567885+0", OK, false, false, "1.23456789E+09"},
+    {" .1+.2-.3", OK, false, false, "0"},
+    {" 1/3-.333333333", OK, false, false, "3.49245966E-10"},
+    {" 22/7", OK, false, false, "3.14285714"},
+    {" 2^126", OK, false, false, "8.50705935E+37"},
+    {" 999999999.5+0", OK, false, false, "1E+09"},
+    {" .0099999999+0", OK, false, false, "9.9999999E-03"},
+    {" 5E-9+0", OK, false, false, "5E-09"},
+    {" 1332.20-(464.756+670.630)", OK, false, false, "196.814001"}, // the sum's bits below it
+    {" 1332.20-1135.386", OK, false, false, "196.814"},
     {" .01 + 0", OK, false, false, ".01"},
     {" 1 / 1000", OK, false, false, "1E-03"},
     {" 1.5E-5 + 0", OK, false, false, "1.5E-05"},
@@ -138,6 +154,25 @@ TEST(ConstantValue, EachKindOfValueAndFault) {
         EXPECT_EQ(v.text, c.written);
         EXPECT_EQ(v.negative, !c.one_literal && !c.is_string && c.written[0] == '-');
     }
+}
+
+TEST(ConstantValue, ParenthesesNestNoDeeperThanTheBound) {
+    auto nested = [](int depth) {
+        const auto n = static_cast<std::size_t>(depth);
+        return " " + std::string(n, '(') + "1+2" + std::string(n, ')');
+    };
+    const ConstantValue fits = value_of(nested(vpx::NESTING_LIMIT));
+    EXPECT_EQ(fits.fault, OK);
+    EXPECT_EQ(fits.text, "3");
+    EXPECT_EQ(value_of(nested(vpx::NESTING_LIMIT + 1)).fault, ValueFault::TOO_DEEP);
+    EXPECT_EQ(value_of(nested(100000)).fault, ValueFault::TOO_DEEP);
+    // Unclosed or not, the depth is told first.
+    EXPECT_EQ(value_of(" " + std::string(5000, '(')).fault, ValueFault::TOO_DEEP);
+    // Signs are no nesting: any number of them.
+    std::string signs = " ";
+    for (int i = 0; i < 100000; ++i) signs += "- ";
+    EXPECT_EQ(value_of(signs + "5").text, "5");
+    EXPECT_EQ(value_of(signs + "-5").text, "-5");
 }
 
 TEST(ConstantValue, TheScansStringsStandForTheQuotedOnes) {

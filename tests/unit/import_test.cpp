@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/import.hpp"
@@ -10,6 +11,13 @@
 namespace {
 
 using vpx::PieceKind;
+
+// Whether the CoCo crunches a word, in upper case, into a token: read alone,
+// it is one keyword piece.
+bool crunches(std::string_view word) {
+    const std::vector<vpx::Piece> p = vpx::crunch(word);
+    return p.size() == 1 && p[0].kind == PieceKind::KEYWORD && p[0].text == word;
+}
 
 // The pieces of a line, each as KIND:TEXT, the blanks left out.
 std::vector<std::string> pieces(std::string_view line) {
@@ -70,13 +78,13 @@ TEST(ImportCrunch, TheLongestWordAndTheTokensTheTableLacks) {
     EXPECT_EQ(pieces("CONSTANT=1"), (V{"N:CONSTANT", "C:=", "#:1"}));
     EXPECT_EQ(pieces("CONTROL=1"), (V{"K:CONT", "N:ROL", "C:=", "#:1"}));
     EXPECT_EQ(pieces("TABLE=ASC(A$)"), (V{"N:TABLE", "C:=", "K:ASC", "C:(", "N:A$", "C:)"}));
-    EXPECT_TRUE(vpx::coco_crunches("GO"));
-    EXPECT_TRUE(vpx::coco_crunches("DOS"));
-    EXPECT_TRUE(vpx::coco_crunches("?"));
-    EXPECT_FALSE(vpx::coco_crunches("TAB"));
-    EXPECT_FALSE(vpx::coco_crunches("CONSTANT"));
-    EXPECT_FALSE(vpx::coco_crunches("BF"));
-    EXPECT_FALSE(vpx::coco_crunches("A"));
+    EXPECT_TRUE(crunches("GO"));
+    EXPECT_TRUE(crunches("DOS"));
+    EXPECT_TRUE(crunches("?"));
+    EXPECT_FALSE(crunches("TAB"));
+    EXPECT_FALSE(crunches("CONSTANT"));
+    EXPECT_FALSE(crunches("BF"));
+    EXPECT_FALSE(crunches("A"));
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+6 PRINT 3; AA; AB; AC
