@@ -81,6 +81,12 @@ struct LineState {
     int VLSTRING_COUNT = 0;
 };
 extern LineState line;
+// A new line read: no definition, no DATA statement, no word taken yet.
+inline void line_begins() {
+    line.DEF_CONSTANT = FALSE;
+    line.DATA_LINE = FALSE;
+    line.VLSTRING_COUNT = 0;
+}
 
 // The most lines a source may have; lowered only by tests.
 extern long long max_lines;

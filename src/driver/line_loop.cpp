@@ -23,69 +23,26 @@ LineState line;
 long long max_lines = 2147483647;
 
 namespace {
-// In pass 1 with nothing traced and nothing listed, a code line, a comment
-// line or a blank line only counts: COLUMN_ONE reads its first character
-// (a blank, a TAB or a quote: no report, no label, no directive), and the
-// line ends at OUTPUT_LINE and PASS2_CONTINUE with nothing to do but the
-// next line number. A label line whose label is new and draws no message
-// only makes the label's row (pass_label_line). Such lines are passed over
-// in the reader's buffer, and what the last of them leaves that the next
-// line's steps do not set again is set at the end: the line length, and the
-// character state of the last line that read one (the first character's
-// read, or the label's).
+// In pass 1 with nothing listed, a code line, a comment line or a blank
+// line only counts, and a label line whose label is new and draws no
+// message only makes the label's row (pass_label_line): such lines are
+// passed over in the reader's buffer at once.
 void pass_counting_lines() {
     if (run.OUTPUT_LISTING == TRUE) return;
     LinePeek peek;
-    bool passed = false;
-    long last_length = 0;
-    // The character state of the last line that read a character.
-    enum class Read { NONE, FIRST, LABEL } read = Read::NONE;
-    char last_first = '\0'; // the first character of the last line read at COLUMN_ONE
-    Cursor label_cursor{};
-    // The line past the most a source may have is read by NEXT_LINE, which stops there.
+    // The line past the most a source may have is read in full, which stops there.
     while (run.LINE_NUMBER < max_lines) {
         // The lines that only count, all at once; then the next one, a label
         // line or one that goes the whole way, by a look at it.
-        const PlainLines plain = pass_plain_lines(max_lines - run.LINE_NUMBER);
-        if (plain.count > 0) {
-            run.LINE_NUMBER += plain.count;
-            last_length = plain.last_length;
-            passed = true;
-            if (plain.last_first != '\0') {
-                read = Read::FIRST;
-                last_first = plain.last_first;
-            }
-        }
+        run.LINE_NUMBER += pass_plain_lines(max_lines - run.LINE_NUMBER).count;
         if (run.LINE_NUMBER >= max_lines || !peek_line(peek)) break;
         const char first = peek.first;
         if (peek.text_length > LINE_LIMIT) break;
-        if (peek.text_length > 0) {
-            if (first == ' ' || first == '\t' || first == '\'') {
-                read = Read::FIRST;
-                last_first = first;
-                pass_line(peek);
-            } else if (pass_label_line(peek, label_cursor)) {
-                read = Read::LABEL;
-            } else {
-                break;
-            }
-        } else {
-            pass_line(peek);
-        }
-        last_length = peek.text_length;
-        passed = true;
+        if (peek.text_length > 0 && first != ' ' && first != '\t' && first != '\'' &&
+            !pass_label_line(peek))
+            break;
+        if (peek.text_length == 0 || first == ' ' || first == '\t' || first == '\'') pass_line(peek);
         ++run.LINE_NUMBER;
-    }
-    if (!passed) return;
-    run.I_LINE_LENGTH = static_cast<int>(last_length);
-    if (read == Read::FIRST) {
-        // COLUMN_ONE's read of the last of them: the character (a TAB read
-        // as a blank).
-        scan.IN_LINE_CH = last_first == '\t' ? ASC_BLANK : last_first;
-        scan.IN_LINE_CH_S.len = 1;
-        scan.IN_LINE_CH_S.buf[0] = static_cast<char>(scan.IN_LINE_CH);
-    } else if (read == Read::LABEL) {
-        store_cursor(label_cursor);
     }
 }
 
@@ -176,10 +133,8 @@ void translate_code_lines() {
         std::memcpy(line.IN_LINE_S.buf, text, static_cast<std::size_t>(length));
         line.IN_LINE_S.len = static_cast<int>(length);
         line.IN_LINE_S.buf[length] = '\0'; // the end mark the scanners' step reads
-        line.DEF_CONSTANT = FALSE;
-        line.DATA_LINE = FALSE;
-        line.VLSTRING_COUNT = 0;
-        scan.high_byte_said = false;
+        line_begins();
+        scan_begin_line();
         run.I_EOF = 0;
         run.I_LINE_LENGTH = static_cast<int>(length);
         // PARSE_LINE, after COLUMN_ONE's read of the first character (a TAB
@@ -201,18 +156,10 @@ Point NEXT_LINE() {
     if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
     if (run.PASS == 1 && input_length > LINE_LIMIT && !is_comment_line(line.IN_LINE_S.view()))
         report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
-    ST(261);
-    ST(262);
-    scan.IN_LINE_CHAR_COUNTER = 0;
-    ST(263);
-    scan.LAST_CH = ASC_TILDE;
-    ST(264);
-    line.DEF_CONSTANT = FALSE;
-    ST(265);
-    line.DATA_LINE = FALSE;
-    ST(266);
-    line.VLSTRING_COUNT = 0;
-    scan.high_byte_said = false;
+    // The line's state set afresh (statements 262 to 266).
+    for (int s = 261; s <= 266; ++s) ST(s);
+    scan_begin_line();
+    line_begins();
     ST(268);
     ST(269);
     if (trace.literal_path) read_hook(line.IN_LINE_S, run.LINE_NUMBER, run.PASS);
@@ -330,31 +277,30 @@ bool read_line() {
     if (run.PASS == 1 && eof == 0 && run.LINE_NUMBER > max_lines) [[unlikely]] report_stop(Message::TOO_MANY_LINES);
     if (run.PASS == 1 && input_length > LINE_LIMIT && !is_comment_line(line.IN_LINE_S.view()))
         report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
-    scan.IN_LINE_CHAR_COUNTER = 0;
-    scan.LAST_CH = ASC_TILDE;
-    line.DEF_CONSTANT = FALSE;
-    line.DATA_LINE = FALSE;
-    line.VLSTRING_COUNT = 0;
-    scan.high_byte_said = false;
+    line_begins();
+    scan_begin_line();
     run.I_EOF = eof ? -1 : 0;
     if (run.I_EOF == -1) return false;
     run.I_LINE_LENGTH = len(line.IN_LINE_S);
     return true;
 }
 
-// The kind of the line read, by its first character (a TAB is read as a blank).
-LineKind first_character() {
-    next_char();
-    return line_kind(scan.IN_LINE_CH);
+// COLUMN_ONE's read of the line's first character (a TAB is read as a
+// blank, a control code is reported), which keeps the tilde before it.
+Cursor first_character() {
+    Cursor c{line.IN_LINE_S.buf, run.I_LINE_LENGTH, 0, 0, ASC_TILDE};
+    advance(c);
+    return c;
 }
 
 // Pass 1's work on a line: a label entered in the label table, the
 // directives of a "#" line taken, the line listed with -l.
 void count_line() {
     if (run.I_LINE_LENGTH > 0) {
-        switch (first_character()) {
+        Cursor c = first_character();
+        switch (line_kind(c.ch)) {
         case LineKind::DIRECTIVE: take_directives(line.IN_LINE_S.view()); break;
-        case LineKind::LABEL: take_label(); break;
+        case LineKind::LABEL: take_label(c); break;
         case LineKind::CODE:
         case LineKind::COMMENT: break;
         }
@@ -371,16 +317,17 @@ void count_line() {
 // and the other directive lines write nothing.
 void translate_whole_line() {
     if (run.I_LINE_LENGTH == 0) return;
-    switch (first_character()) {
+    Cursor c = first_character();
+    switch (line_kind(c.ch)) {
     case LineKind::DIRECTIVE:
         if (!take_directives(line.IN_LINE_S.view())) return;
         break;
-    case LineKind::LABEL: take_label(); break;
+    case LineKind::LABEL: take_label(c); break;
     case LineKind::CODE: break;
     case LineKind::COMMENT: return;
     }
     output_line_begins();
-    if (!translate_line()) return; // a REM with only blanks before it
+    if (!translate_line(c)) return; // a REM with only blanks before it
     if (line.DEF_CONSTANT == TRUE) define_constant();
     else write_translation();
 }

@@ -108,17 +108,9 @@ Point VPX_START() {
     ST(589);
     if (!open_files()) stop_run(STATUS_USAGE);
     trace.literal_path = always_literal || source_may_hold_control_line();
-    for (int s = 590; s <= 595; ++s) ST(s);
-    ST(596);
-    tables.LINE_LABEL_MAX_COUNT = LABEL_CAPACITY;
-    ST(597);
-    tables.LINE_LABEL_START = 1;
-    ST(598);
-    tables.LINE_LABEL_COUNT = 0;
-    ST(599);
-    tables.LINE_LABELS_NAME = 1;
-    ST(600);
-    tables.LINE_LABELS_NUMBER = 2;
+    // The label table set up (statements 596 to 600).
+    for (int s = 590; s <= 600; ++s) ST(s);
+    tables_begin_pass1();
     ST(601);
     ST(602);
     if (options.quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");

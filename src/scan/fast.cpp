@@ -31,6 +31,8 @@ void next_char() {
     store_cursor(c);
 }
 
+bool take_word_apart(Cursor& c) { return take_word(c); }
+
 void scan_word() {
     Cursor c = load_cursor();
     take_word(c);

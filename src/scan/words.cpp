@@ -116,6 +116,12 @@ void CHECK_IF_NUMBER() {
     do_return();
 }
 
+void scan_begin_line() {
+    scan.IN_LINE_CHAR_COUNTER = 0;
+    scan.LAST_CH = ASC_TILDE;
+    scan.high_byte_said = false;
+}
+
 void reset_scan() { scan = {}; }
 
 } // namespace vpx

@@ -62,13 +62,6 @@ struct LookupWord {
     int row_in(Table table) const { return slot >= 0 ? name_index.row(slot, table) : 0; }
     NameIndex::Rows rows() const { return slot >= 0 ? name_index.rows(slot) : NameIndex::Rows{}; }
 };
-// The counters of all three tables where the scans leave them when none
-// finds the word: past their rows.
-inline void counters_past_the_rows() {
-    indexed_find(0, tables.KEYWORD_TABLE_COUNTER, tables.KEYWORD_TABLE_START, tables.KEYWORD_TABLE_COUNT);
-    indexed_find(0, tables.LINE_LABEL_COUNTER, tables.LINE_LABEL_START, tables.LINE_LABEL_COUNT);
-    indexed_find(0, tables.VARIABLE_NAMES_COUNTER, tables.VARIABLE_NAMES_START, tables.VARIABLE_NAMES_COUNT);
-}
 
 // A lookup by the path of the run.
 template <class RowText>

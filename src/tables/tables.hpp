@@ -279,6 +279,8 @@ void remove_row(int row);
 // variable table set afresh for pass 2, its names drawn again from AA.
 void load_keyword_tables();
 void tables_begin_pass2();
+// The start of a run: the label table set up, empty.
+void tables_begin_pass1();
 
 void reset_tables();
 

@@ -247,6 +247,14 @@ void reset_tables() {
     used = true;
 }
 
+void tables_begin_pass1() {
+    tables.LINE_LABEL_MAX_COUNT = LABEL_CAPACITY;
+    tables.LINE_LABEL_START = 1;
+    tables.LINE_LABEL_COUNT = 0;
+    tables.LINE_LABELS_NAME = 1;
+    tables.LINE_LABELS_NUMBER = 2;
+}
+
 void tables_begin_pass2() {
     tables.VARIABLE_NAMES_MAX_COUNT = VARIABLE_CAPACITY;
     tables.VARIABLE_NAMES_START = 1;

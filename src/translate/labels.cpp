@@ -105,7 +105,7 @@ void new_label_row(int free_slot = -1, int slots_then = 0) {
 bool starts_label(int code) { return is_upper(code) || is_lower(code) || is_digit(code) || code == ASC_UNDERSCORE; }
 } // namespace
 
-bool pass_label_line(const LinePeek& peek, Cursor& cursor) {
+bool pass_label_line(const LinePeek& peek) {
     const char* const text = peek.text;
     const int length = static_cast<int>(peek.text_length);
     // The word's reads may look sixteen bytes past its end.
@@ -138,16 +138,15 @@ bool pass_label_line(const LinePeek& peek, Cursor& cursor) {
         return false;
     pass_line(peek); // as the line's read leaves the reader, before the row is made
     new_label_row(found >= 0 ? -1 : free_slot, name_index.slots());
-    cursor = c;
     return true;
 }
 
-void take_label() {
-    scan_word();
+void take_label(Cursor& c) {
+    take_word_apart(c);
     line.VLSTRING_COUNT = 1;
-    if (scan.LAST_CH == ASC_DOLLAR) report(Message::DOLLAR_IN_LABEL, {scan.VLSTRING_S});
+    if (c.last == ASC_DOLLAR) report(Message::DOLLAR_IN_LABEL, {scan.VLSTRING_S});
     if (run.PASS == 2) {
-        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S);
+        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S, c.pos);
         return;
     }
     label_warnings(scan.VLSTRING_S, line.IN_LINE_S);
@@ -177,7 +176,7 @@ Point LINE_LABEL() {
 Point LINE_LABEL_GOOD() {
     ST(316);
     if (run.PASS == 2) {
-        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S);
+        label_line_warnings(scan.VLSTRING_S, line.IN_LINE_S, scan.IN_LINE_CHAR_COUNTER);
         return Point::PARSE_LINE;
     }
     label_warnings(scan.VLSTRING_S, line.IN_LINE_S);

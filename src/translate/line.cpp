@@ -44,10 +44,6 @@ constexpr auto CHAR_KINDS = [] {
 
 bool starts_word(int ch) { return is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE; }
 
-// The word scan, out of line, for the statements that are not the main
-// loop's (DATA items): the main loop keeps its own copy inline.
-[[gnu::noinline]] bool take_word_apart(Cursor& c) { return take_word(c); }
-
 // One line's translation: the cursor, the output line and its length, held
 // here for the statements taken out of the common run (and given back to it
 // when they end). The scanners and the tables' helpers that read the

@@ -164,7 +164,9 @@ inline void label_written(std::string_view written, int number_length) {
 }
 // The label of a label line in pass 2, right after GET_VLSTRING took it:
 // followed by "=", it was meant as a variable.
-void label_line_warnings(const StrVal& label, const StrVal& text);
+// `after` is the position the label's scan read last (past the label and a
+// "$" after it, as far as past_name(1) tells it).
+void label_line_warnings(const StrVal& label, const StrVal& text, int after);
 // Pass 2: its start (the lines of pass 1 counted), each line written, its end
 // (the jumps to lines that were not written reported).
 void jumps_pass2_begins(long long lines);
@@ -176,11 +178,9 @@ void jumps_pass2_ends();
 
 // Pass 1 on the fast path, a label line in the reader's buffer (peeked):
 // when its label is new and draws no message, it is taken without reading
-// the line (its row made, the reader past the line) and `cursor` holds the
-// character state its word scan leaves; false: the line is left unread, for
-// the whole way of NEXT_LINE, and nothing is changed that that way does not
-// set again.
-bool pass_label_line(const LinePeek& peek, Cursor& cursor);
+// the line (its row made, the reader past the line); false: the line is
+// left unread, to be read and taken in full.
+bool pass_label_line(const LinePeek& peek);
 
 // A label taken in pass 1: the warnings for a label that is a keyword (not
 // on a control line) and, once a run, for a label that is a line number.
@@ -204,18 +204,16 @@ LineKind line_kind(int first);
 // line defines a constant (DEF_CONSTANT set), which is translated as a code
 // line; in pass 2 a line with no directive word in upper case is warned of.
 bool take_directives(std::string_view text);
-// A label in column one, after COLUMN_ONE's read (the work of LINE_LABEL
-// and LINE_LABEL_GOOD): taken, warned of, and in pass 1 entered in the
-// label table (a duplicate is an error); the line goes on as a code line
-// in pass 2.
-void take_label();
+// A label in column one, from the cursor of COLUMN_ONE's read (the work of
+// LINE_LABEL and LINE_LABEL_GOOD): taken, warned of, and in pass 1 entered
+// in the label table (a duplicate is an error); the cursor is left past it,
+// where pass 2 goes on with the line as a code line.
+void take_label(Cursor& c);
 
 // The line translator (translate/line.cpp), on the fast path: the rest of
-// the line from the cursor (`from`, else the character state) translated
-// onto the output line; false when the line is left out (a REM with only
-// blanks before it).
+// the line from the cursor translated onto the output line; false when the
+// line is left out (a REM with only blanks before it).
 bool translate_line(const Cursor& from);
-inline bool translate_line() { return translate_line(load_cursor()); }
 // The statements' helpers both translators share (translate/parse.cpp):
 // the whole number the word at NUMBER_START belongs to (its text in
 // NUMBER_TEXT_S, its last position returned), whether a row found is a

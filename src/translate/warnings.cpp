@@ -225,10 +225,7 @@ void changed_string(std::string_view before) {
     report(Message::PRINTED_STRING_CHANGED, {from < to ? text.substr(from, to - from) : std::string_view()});
 }
 
-void label_line_warnings(const StrVal& label, const StrVal& text) {
-    // GET_VLSTRING has read past the label (and a "$" after it), as far as
-    // past_name(1) tells it.
-    const int after = scan.IN_LINE_CHAR_COUNTER;
+void label_line_warnings(const StrVal& label, const StrVal& text, int after) {
     const std::string_view t = text.view();
     std::size_t i = static_cast<std::size_t>(after - 1);
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
