@@ -1,5 +1,9 @@
-// The two-pass line loop: NEXT_LINE, the end of every line, the end of each
-// pass, the pass change and ALL_DONE.
+// The two passes. A run without a control line goes through run_passes, the
+// pipeline in plain code: pass 1 (every line counted, every label entered),
+// the keyword tables, pass 2 (every line translated by the line translator
+// and written), the summary. The statement machine's points of the line
+// loop (NEXT_LINE, the end of every line, the end of each pass, the pass
+// change and ALL_DONE) do the same statement by statement, for the trace.
 #include <cstring>
 #include <string_view>
 
@@ -17,10 +21,6 @@
 #include "xref/xref.hpp"
 
 namespace vpx {
-
-RunState run;
-LineState line;
-long long max_lines = 2147483647;
 
 namespace {
 // In pass 1 with nothing listed, a code line, a comment line or a blank

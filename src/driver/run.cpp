@@ -1,5 +1,7 @@
-// One whole run: every piece of run state set afresh, the line flow driven
-// from point to point, and every file flushed and closed at any end.
+// One whole run: every piece of run state set afresh, the start, then the
+// passes (or, where a control line may ask for a trace, the statement
+// machine driven from point to point), and every file flushed and closed at
+// any end.
 #include <cstring>
 #include <new>
 

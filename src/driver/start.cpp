@@ -11,8 +11,6 @@
 
 namespace vpx {
 
-Options options;
-
 // The switches after the source, once a run, into `options`: the first
 // argument that is none of them is kept, and refused before any file is
 // touched.

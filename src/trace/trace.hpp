@@ -18,11 +18,11 @@ struct TraceSwitches {
     // label or tron: the statement, character and word hooks write.
     bool lines = false;
     // The path of the run, chosen once before pass 1. The literal path runs
-    // the translator statement by statement on the routine frame stack, as
-    // the trace shows it; it is taken when the source holds a line that could
-    // be a control line. Otherwise the fast path runs: straight code that
-    // keeps no frame stack and no trace state, and gives the same console,
-    // files and status.
+    // the statement machine, statement by statement on the routine frame
+    // stack, as the trace shows it; it is taken when the source holds a line
+    // that could be a control line. Otherwise the passes run (run_passes),
+    // plain code with the line translator that keeps no frame stack and no
+    // trace state, and gives the same console, files and status.
     bool literal_path = false;
 };
 extern TraceSwitches trace;
