@@ -1,6 +1,6 @@
-// The character state of the fast path held in locals, and the scanners'
-// work on it: straight code loads the state once, moves it along the line
-// and stores it back before any step that reads the globals.
+// The line translator's cursor over a line, and the scanners' work on it:
+// one step to the right, the word at the cursor. The statement machine
+// keeps the same character state in scan. (GET_IN_LINE_CHAR, GET_VLSTRING).
 #pragma once
 
 #include "core/chars.hpp"
@@ -19,17 +19,6 @@ struct Cursor {
     int ch;           // IN_LINE_CH
     int last;         // LAST_CH
 };
-inline Cursor load_cursor() {
-    return {line.IN_LINE_S.buf, run.I_LINE_LENGTH, scan.IN_LINE_CHAR_COUNTER, scan.IN_LINE_CH, scan.LAST_CH};
-}
-// IN_LINE_CH$ too: the character read, or the tilde past the end of the line.
-inline void store_cursor(const Cursor& c) {
-    scan.IN_LINE_CHAR_COUNTER = c.pos;
-    scan.IN_LINE_CH = c.ch;
-    scan.LAST_CH = c.last;
-    scan.IN_LINE_CH_S.len = 1;
-    scan.IN_LINE_CH_S.buf[0] = c.pos > c.length ? '~' : static_cast<char>(c.ch);
-}
 
 // What GET_IN_LINE_CHAR does with a code below 32 (or from 128 up) at
 // position pos: a TAB becomes a blank, any other code is reported and kept.
@@ -126,5 +115,13 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
     step(c);
     return false;
 }
+
+// The word scan, out of line, for the rarer words (a DATA item, a label).
+bool take_word_apart(Cursor& c);
+
+// GET_QSTRING's work on a cursor (on the opening quote; left past the
+// string, or at the line's end after the warning of a missing end quote):
+// the string copied into QSTRING_S with the X and "=NAME;" substitutions.
+void copy_string(Cursor& c);
 
 } // namespace vpx

@@ -25,18 +25,7 @@ int below_blank(int code, int pos) {
     return code;
 }
 
-void next_char() {
-    Cursor c = load_cursor();
-    advance(c);
-    store_cursor(c);
-}
-
 bool take_word_apart(Cursor& c) { return take_word(c); }
 
-void scan_word() {
-    Cursor c = load_cursor();
-    take_word(c);
-    store_cursor(c);
-}
 
 } // namespace vpx

@@ -58,41 +58,6 @@ void qstring() {
     scan.QSTRING_SKIP_VARIABLE = 0;
 
 more_qstring:
-    if (!trace.literal_path) {
-        // The copy loop of statements 143-153 as straight code, the
-        // character state in a cursor.
-        Cursor c = load_cursor();
-        for (;;) {
-            if (scan.QSTRING_SKIP_VARIABLE == 0) take_plain_run(c);
-            step(c);
-            const int ch = c.ch;
-            if (ch <= 0) {
-                store_cursor(c);
-                goto bad_qstring;
-            }
-            if (scan.QSTRING_S.len < STRING_LIMIT) [[likely]] {
-                scan.QSTRING_S.buf[scan.QSTRING_S.len++] = static_cast<char>(ch);
-            } else {
-                store_cursor(c); // the overflow's report shows IN_LINE_CH$
-                join_or_stop(146, scan.QSTRING_S, scan.QSTRING_S, scan.IN_LINE_CH_S);
-            }
-            if (ch == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
-            if (scan.QSTRING_SKIP_VARIABLE != 1 && (ch == 'X' || ch == 'x')) {
-                store_cursor(c);
-                goto get_qstring_variable;
-            }
-            if (ch == ASC_EQUALS) [[unlikely]] {
-                store_cursor(c);
-                goto qstring_equals;
-            }
-            if (ch == ASC_DOUBLE_QUOTE) {
-                scan.in_qstring = false;
-                step(c);
-                store_cursor(c);
-                return;
-            }
-        }
-    }
     ST(143);
     call_GET_IN_LINE_CHAR(2);
 have_character: // where the read returns; a name's end character comes back here too
@@ -283,6 +248,144 @@ bad_qstring:
     report(Message::MISSING_END_QUOTE, {scan.QSTRING_S}); // counted at statement 216
     ST(216);
     ST(217);
+}
+
+namespace {
+// The string's text so far (QSTRING_S) with a character or a text after it;
+// one past the limit reports the overflow and stops the run.
+void add(char ch) {
+    if (scan.QSTRING_S.len < STRING_LIMIT) [[likely]] {
+        scan.QSTRING_S.buf[scan.QSTRING_S.len++] = ch;
+        return;
+    }
+    join_or_stop_slow(146, scan.QSTRING_S, scan.QSTRING_S, Text{&ch, 1});
+}
+char char_text(const Cursor& c) { return c.pos > c.length ? '~' : static_cast<char>(c.ch); }
+
+// After X, a name ending in "$" (the cursor past it): its two-letter name in
+// the string, or a string constant's text in place of the X; a name met for
+// the first time gets a row and a warning. False when the word is no such
+// name: the cursor is back at its first character, which is added, and the
+// X starts no substitution up to the next blank.
+bool x_substitution(Cursor& c) {
+    const int first = c.pos;
+    const char first_char = char_text(c);
+    take_word(c);
+    if (c.last != ASC_DOLLAR) {
+        // The word's end stays read (ch and last), its first character current again.
+        c.pos = first;
+        scan.QSTRING_SKIP_VARIABLE = 1;
+        add(first_char);
+        return false;
+    }
+    int row = IndexedWord(scan.VLSTRING_S).variable_row();
+    if (row != 0) {
+        scan.qstring_changed = true; // a name met before (a new one has a warning of its own)
+    } else {
+        enter_row(177, scan.VLSTRING_S);
+        xref_name_entered(tables.VARIABLE_NAMES_COUNT);
+        report(Message::NEW_NAME_IN_STRING, {scan.VLSTRING_S});
+        new_2ch_name();
+        join_or_stop(185, replacement(tables.VARIABLE_NAMES_COUNT), tables.NEW_2CH_VARIABLE_S, DOLLAR);
+        row = tables.VARIABLE_NAMES_COUNT;
+    }
+    if (tables.moved_to_row[row] != 0) [[unlikely]] row = tables.moved_to_row[row];
+    tables.VARIABLE_NAMES_COUNTER = row;
+    if (row == tables.CONSTANT_INDEX && line.DEF_CONSTANT == TRUE) [[unlikely]] tables.defining_row_used = true;
+    xref_name_used(row);
+    const Text text = replacement(row);
+    if (text.len > 0 && text.buf[0] == ASC_DOUBLE_QUOTE) {
+        // A string constant: its commands stand in for the X and the name.
+        --scan.QSTRING_S.len;
+        if (text.len > 2) join_or_stop(201, scan.QSTRING_S, scan.QSTRING_S, Text{text.buf + 1, text.len - 2});
+    } else {
+        join_or_stop(192, scan.QSTRING_S, scan.QSTRING_S, text);
+    }
+    return true;
+}
+
+// After "=", a word followed by ";" (the cursor on the word's first letter):
+// a variable's two-letter name, or a numeric constant's value in place of
+// "=NAME"; any other word is added as the source writes it.
+void equals_substitution(Cursor& c) {
+    const int first = c.pos;
+    take_word(c);
+    int row = 0;
+    if (c.ch == ASC_SEMICOLON && c.last != ASC_DOLLAR) {
+        row = IndexedWord(scan.VLSTRING_S).variable_row();
+        if (row != 0 && tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
+    }
+    if (row != 0) {
+        const Text text = replacement(row);
+        if (!tables.constant_row[row]) {
+            scan.qstring_changed = true;
+            join_or_stop(658, scan.QSTRING_S, scan.QSTRING_S, text);
+            xref_name_used(row);
+            return;
+        }
+        if (text.len == 0 || text.buf[0] != ASC_DOUBLE_QUOTE) {
+            scan.qstring_changed = true;
+            --scan.QSTRING_S.len; // the "="
+            join_or_stop(660, scan.QSTRING_S, scan.QSTRING_S, text);
+            xref_name_used(row);
+            return;
+        }
+    }
+    join_or_stop(661, scan.QSTRING_S, scan.QSTRING_S, Text{line.IN_LINE_S.buf + first - 1, scan.VLSTRING_S.len});
+}
+} // namespace
+
+void copy_string(Cursor& c) {
+    scan.in_qstring = true;
+    scan.qstring_start = c.pos;
+    scan.qstring_changed = false;
+    scan.QSTRING_S.buf[0] = ASC_DOUBLE_QUOTE;
+    scan.QSTRING_S.len = 1;
+    scan.QSTRING_SKIP_VARIABLE = 0;
+    bool read = true; // the next character is still to be read (not one that ended a name)
+    for (;;) {
+        if (read) {
+            if (scan.QSTRING_SKIP_VARIABLE == 0) take_plain_run(c);
+            step(c);
+        }
+        read = true;
+        const int ch = c.ch;
+        if (ch <= 0) break;
+        add(static_cast<char>(ch));
+        if (ch == ASC_BLANK) scan.QSTRING_SKIP_VARIABLE = 0;
+        if (scan.QSTRING_SKIP_VARIABLE != 1 && (ch == 'X' || ch == 'x')) {
+            advance(c);
+            const int next = c.ch;
+            if (next <= 0) break;
+            if (next == ASC_DOUBLE_QUOTE) {
+                add('"');
+                scan.in_qstring = false;
+                advance(c);
+                return;
+            }
+            if (is_upper(next) || is_lower(next) || next == ASC_UNDERSCORE) {
+                // A name's end is a character of the string again; a word
+                // that is no name goes on from its first character.
+                read = !x_substitution(c);
+            } else {
+                add(static_cast<char>(next));
+            }
+            continue;
+        }
+        if (ch == ASC_EQUALS) [[unlikely]] {
+            advance(c);
+            if (is_upper(c.ch) || is_lower(c.ch) || c.ch == ASC_UNDERSCORE) equals_substitution(c);
+            read = false;
+            continue;
+        }
+        if (ch == ASC_DOUBLE_QUOTE) {
+            scan.in_qstring = false;
+            step(c);
+            return;
+        }
+    }
+    scan.in_qstring = false;
+    report(Message::MISSING_END_QUOTE, {scan.QSTRING_S});
 }
 
 } // namespace vpx

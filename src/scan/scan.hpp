@@ -16,21 +16,17 @@ void GET_VLSTRING();
 void CHECK_IF_NUMBER();
 void GET_QSTRING();
 
-// The same work on the globals, as the routines leave them.
-void next_char(); // GET_IN_LINE_CHAR
-void scan_word(); // GET_VLSTRING
-// The word scan over a cursor, out of line (take_word), for the rarer words.
-bool take_word_apart(Cursor& c);
+
 // GET_QSTRING's work on both paths; the routine is it and its RETURN.
 void qstring();
+// The line translator's string copy on its cursor: copy_string (cursor.hpp).
 
-// The GOSUBs of the scanners, with the caller's resume point. Only the
-// literal path tests a word by CHECK_IF_NUMBER: the fast path's word scan
-// makes the test itself.
-inline void call_GET_IN_LINE_CHAR(int resume) { call(resume, GET_IN_LINE_CHAR, next_char); }
-inline void call_GET_VLSTRING(int resume) { call(resume, GET_VLSTRING, scan_word); }
+// The statement machine's GOSUBs of the scanners, with the caller's resume
+// point (the line translator scans on its cursor: cursor.hpp, copy_string).
+inline void call_GET_IN_LINE_CHAR(int resume) { gosub(resume, GET_IN_LINE_CHAR); }
+inline void call_GET_VLSTRING(int resume) { gosub(resume, GET_VLSTRING); }
 inline void call_CHECK_IF_NUMBER(int resume) { gosub(resume, CHECK_IF_NUMBER); }
-inline void call_GET_QSTRING(int resume) { call(resume, GET_QSTRING, qstring); }
+inline void call_GET_QSTRING(int resume) { gosub(resume, GET_QSTRING); }
 
 // A new line: the character state at its start (nothing read, the tilde
 // before it), and its warning of a byte over 127 not said yet.

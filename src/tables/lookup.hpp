@@ -8,12 +8,11 @@
 
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
+#include "tables/indexed.hpp"
 #include "tables/name_index.hpp"
 #include "tables/tables.hpp"
 
 namespace vpx {
-
-extern NameIndex name_index;
 
 // The scan: a counting loop over rows start..count that stops at the first
 // row equal to text (left by a jump: its frame stays on the stack), each
@@ -39,9 +38,6 @@ int scanned_loop(std::string_view text, int resume, int& counter, int start, int
 // The index's answer, with the counter where the scan leaves it: the row
 // found among start..count, or 0 and the counter past the last row (the
 // loop's body runs once even when count is below start).
-// Whether a row the index gave (0: none) is among the rows a scan of a
-// table looks at, from the first (start is 1) to count.
-inline bool among(std::uint32_t row, int count) { return row != 0 && row <= static_cast<std::uint32_t>(count); }
 inline int indexed_find(int found_row, int& counter, int start, int count) {
     if (among(static_cast<std::uint32_t>(found_row), count)) {
         counter = found_row;

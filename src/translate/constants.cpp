@@ -77,7 +77,7 @@ void definition_names_another() {
     translation.defined_again_row = 0;
 }
 
-void definition_names_earlier(int row) {
+void definition_names_earlier(int row, int name_end) {
     if (translation.EQUALS_FOUND == TRUE) return;
     definition_names_another();
     if (tables.moved_to_row[row] != 0) row = tables.moved_to_row[row];
@@ -90,7 +90,7 @@ void definition_names_earlier(int row) {
     tables.constant_row[tables.VARIABLE_NAMES_COUNT] = true;
     let_or_stop(384, tables.CONSTANT_NAME_S, scan.VLSTRING_S);
     tables.CONSTANT_INDEX = tables.VARIABLE_NAMES_COUNT;
-    translation.definition_name_end = scan.IN_LINE_CHAR_COUNTER;
+    translation.definition_name_end = name_end;
 }
 
 void define_constant() {

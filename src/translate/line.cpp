@@ -11,8 +11,8 @@
 
 #include "core/messages.hpp"
 #include "core/run.hpp"
-#include "scan/scan.hpp"
-#include "tables/lookup.hpp"
+#include "scan/cursor.hpp"
+#include "tables/indexed.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
 #include "xref/xref.hpp"
@@ -46,8 +46,7 @@ bool starts_word(int ch) { return is_upper(ch) || is_lower(ch) || is_digit(ch) |
 
 // One line's translation: the cursor, the output line and its length, held
 // here for the statements taken out of the common run (and given back to it
-// when they end). The scanners and the tables' helpers that read the
-// character state get it stored before they run.
+// when they end).
 struct LineTranslator {
     Cursor c;
     StrVal& out;
@@ -56,14 +55,6 @@ struct LineTranslator {
 
     LineTranslator() : c{}, out(line.OUTPUT_STRING_S), n(0) {}
 
-    void store() {
-        store_cursor(c);
-        out.len = n;
-    }
-    void load() {
-        c = load_cursor();
-        n = out.len;
-    }
     std::string_view written() const { return {out.buf, static_cast<std::size_t>(n)}; }
     // The character read as its text: the tilde past the line's end.
     char char_text() const { return c.pos > c.length ? '~' : static_cast<char>(c.ch); }
@@ -71,7 +62,7 @@ struct LineTranslator {
     // An append that would pass the limit reports the overflow and stops the run.
     [[gnu::always_inline]] void append(int stmt, Text text) {
         if (n + text.len > STRING_LIMIT) [[unlikely]] {
-            store();
+            out.len = n;
             join_or_stop_slow(stmt, out, out, text);
         }
         copy_text(out.buf + n, text.buf, text.len);
@@ -79,7 +70,7 @@ struct LineTranslator {
     }
     [[gnu::always_inline]] void append_char(int stmt, int ch) {
         if (n == STRING_LIMIT) [[unlikely]] {
-            store();
+            out.len = n;
             const char text = static_cast<char>(ch);
             join_or_stop_slow(stmt, out, out, Text{&text, 1});
         }
@@ -106,8 +97,7 @@ struct LineTranslator {
 void LineTranslator::variable(int row) {
     tables.VARIABLE_NAMES_COUNTER = row;
     if (line.DEF_CONSTANT == TRUE) {
-        store();
-        definition_names_earlier(row);
+        definition_names_earlier(row, c.pos);
         return;
     }
     int length;
@@ -172,9 +162,9 @@ void LineTranslator::glued_fn() {
     std::memmove(scan.VLSTRING_S.buf, scan.VLSTRING_S.buf + 2, static_cast<std::size_t>(scan.VLSTRING_S.len));
     translation.NUMBER_START += 2;
     const std::string_view name = scan.VLSTRING_S.view();
-    const LookupWord word(scan.VLSTRING_S);
-    if (name.find_first_not_of("0123456789E") != std::string_view::npos && keyword_row(word) == 0) {
-        const int row = variable_row(word);
+    const IndexedWord word(scan.VLSTRING_S);
+    if (name.find_first_not_of("0123456789E") != std::string_view::npos && word.keyword_row() == 0) {
+        const int row = word.variable_row();
         if (row != 0) variable(row);
         else new_name();
         return;
@@ -232,11 +222,9 @@ bool LineTranslator::apostrophe() {
 
 // A quoted string: copied with its substitutions, or a constant's value.
 void LineTranslator::quoted_string() {
-    store();
     jump_list_ends();
-    qstring();
-    load();
-    string_read(written());
+    copy_string(c);
+    string_read(written(), c.pos);
     if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
         let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
         translation.definition_strings.emplace_back(scan.QSTRING_S.view());
@@ -260,7 +248,6 @@ bool LineTranslator::hex_or_octal() {
     join_or_stop(465, ho, ho, Text{&letter, 1});
     const bool hex = c.ch == 'H';
     if (!hex && c.ch != 'O') {
-        store();
         report(Message::BAD_AMPERSAND, {ho});
         return true;
     }
@@ -275,7 +262,6 @@ bool LineTranslator::hex_or_octal() {
         if (hex_digit) join_or_stop(487, ho, ho, Text{&digit, 1});
         else join_or_stop(495, ho, ho, Text{&digit, 1});
         if (hex_digit && !hex) {
-            store();
             report(Message::INVALID_OCTAL, {ho});
             return true;
         }
@@ -298,13 +284,13 @@ void LineTranslator::data_item() {
     translation.NUMBER_START = c.pos;
     take_word_apart(c);
     const bool number = scan.VLSTRING_S.view().find_first_not_of("0123456789E") == std::string_view::npos;
-    const LookupWord word(scan.VLSTRING_S);
-    if (!number && keyword_row(word) == 0) {
-        if (const int row = label_row(word); row != 0) {
+    const IndexedWord word(scan.VLSTRING_S);
+    if (!number && word.keyword_row() == 0) {
+        if (const int row = word.label_row(); row != 0) {
             label(row);
             return;
         }
-        const int row = variable_row(word);
+        const int row = word.variable_row();
         if (is_constant_use(row)) {
             variable(row);
             return;
@@ -411,7 +397,7 @@ Met common_run(LineTranslator& t) {
                 continue;
             }
             // One read of the word's slot gives its rows in all three tables.
-            const NameIndex::Rows rows = LookupWord(scan.VLSTRING_S).rows();
+            const NameIndex::Rows rows = IndexedWord(scan.VLSTRING_S).rows();
             if (among(rows.keyword, tables.KEYWORD_TABLE_COUNT)) {
                 const int keyword = static_cast<int>(rows.keyword);
                 tables.KEYWORD_TABLE_COUNTER = keyword;
@@ -460,14 +446,10 @@ Met common_run(LineTranslator& t) {
             return met(Met::NEW_NAME);
         }
         if (ch == ASC_DOUBLE_QUOTE) {
-            // A quoted string: copied with its substitutions by the string
-            // scan, which reads the character state; or a constant's value.
-            store_cursor(c);
-            out.len = n;
+            // A quoted string: copied with its substitutions; or a constant's value.
             jump_list_ends();
-            qstring();
-            c = load_cursor();
-            string_read(written());
+            copy_string(c);
+            string_read(written(), c.pos);
             if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
                 let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
                 translation.definition_strings.emplace_back(scan.QSTRING_S.view());
@@ -518,7 +500,7 @@ bool translate_line(const Cursor& from) {
     t.c = from;
     t.n = t.out.len;
     const bool written = translate(t);
-    t.store();
+    t.out.len = t.n;
     return written;
 }
 

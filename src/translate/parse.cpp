@@ -378,7 +378,7 @@ Point ADD_NUMBER() {
 Point HAVE_VARIABLE() {
     ST(441);
     if (line.DEF_CONSTANT == TRUE) {
-        definition_names_earlier(tables.VARIABLE_NAMES_COUNTER);
+        definition_names_earlier(tables.VARIABLE_NAMES_COUNTER, scan.IN_LINE_CHAR_COUNTER);
         return Point::PARSE_CONTINUE;
     }
     ST(442);
@@ -402,7 +402,7 @@ Point HAVE_QUOTED_STRING() {
     jump_list_ends();
     ST(447);
     call_GET_QSTRING(31);
-    string_read(line.OUTPUT_STRING_S.view());
+    string_read(line.OUTPUT_STRING_S.view(), scan.IN_LINE_CHAR_COUNTER);
     ST(448);
     if (line.DEF_CONSTANT != TRUE) return Point::ADD_QUOTED;
     ST(449);

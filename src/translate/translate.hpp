@@ -145,14 +145,15 @@ inline void equals_read(std::string_view before) {
 void draw_play_string();
 // A string whose names were replaced: a warning when PRINT, ? or INPUT
 // prints it, since its text on the screen is not the source's.
-void changed_string(std::string_view before);
-inline void string_read(std::string_view before) {
+void changed_string(std::string_view before, int end);
+// `end`: the position after the string's last character read.
+inline void string_read(std::string_view before, int end) {
     if (keyword_ends(before) && tables.draw_play_keyword[translation.keyword_row]) [[unlikely]] {
         draw_play_string();
         return; // the string of DRAW or PLAY, which no PRINT shows
     }
     if (scan.qstring_changed) [[unlikely]]
-        changed_string(before);
+        changed_string(before, end);
 }
 inline void label_written(std::string_view written, int number_length) {
     if (translation.jump_list_open == JumpPlace::LIST) [[likely]]
@@ -190,7 +191,7 @@ void label_warnings(const StrVal& word, const StrVal& text);
 // line's name (a row of the variable table), and at its end the value taken
 // (the messages of a definition that defines nothing).
 void definition_begins();
-void definition_names_earlier(int row);
+void definition_names_earlier(int row, int name_end); // name_end: the position after the name
 void definition_names_another(); // a name before the "=" after another
 void define_constant();
 // A "#" line that holds no directive word in upper case: a warning for the

@@ -214,14 +214,14 @@ std::string_view statement_word(std::string_view before, std::string_view& secon
     return first;
 }
 
-void changed_string(std::string_view before) {
+void changed_string(std::string_view before, int end) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     std::string_view second;
     const std::string_view first = statement_word(before, second);
     if (first != "PRINT" && first != "?" && first != "INPUT" && !(first == "LINE" && second == "INPUT")) return;
     const std::string_view text = line.IN_LINE_S.view();
     const auto from = static_cast<std::size_t>(scan.qstring_start - 1);
-    const auto to = std::min(text.size(), static_cast<std::size_t>(scan.IN_LINE_CHAR_COUNTER - 1));
+    const auto to = std::min(text.size(), static_cast<std::size_t>(end - 1));
     report(Message::PRINTED_STRING_CHANGED, {from < to ? text.substr(from, to - from) : std::string_view()});
 }
 
