@@ -79,7 +79,7 @@ test-windows: build windows
 release: package windows
 	bash tools/release.sh $(BUILD) $(WINDOWS_BUILD)
 
-# The libFuzzer target (clang): FUZZ_SECONDS bounds the run (default 5 minutes).
+# The libFuzzer targets (clang): FUZZ_SECONDS bounds the run (default 5 minutes, split among them).
 FUZZ_SECONDS ?= 300
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
