@@ -76,19 +76,23 @@ bool is_conversion(const char* at) {
 
 // A quote of the source: its first QUOTE_LIMIT characters, each byte that
 // no terminal shows as it is written \xHH.
-void print_quote(Writer& out, std::string_view text) {
+template <class Put>
+void quote(std::string_view text, Put put) {
     constexpr char HEX[] = "0123456789ABCDEF";
     const std::string_view shown = text.substr(0, QUOTE_LIMIT);
     for (const char c : shown) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 32 && b <= 126) {
-            out.put(c);
+            put(std::string_view(&c, 1));
         } else {
             const char escaped[] = {'\\', 'x', HEX[b >> 4], HEX[b & 15]};
-            out.write({escaped, sizeof escaped});
+            put(std::string_view(escaped, sizeof escaped));
         }
     }
-    if (shown.size() < text.size()) out.write("...");
+    if (shown.size() < text.size()) put(std::string_view("..."));
+}
+void print_quote(Writer& out, std::string_view text) {
+    quote(text, [&](std::string_view piece) { out.write(piece); });
 }
 
 void print_value(Writer& out, const MessageValue& value, bool quote = false) {
@@ -160,9 +164,48 @@ void print(const MessageText& message, std::initializer_list<MessageValue> value
 
 const MessageText& message_text(Message m) { return MESSAGE_TEXT[static_cast<int>(m)]; }
 
+std::vector<SourceMessage>* message_record = nullptr;
+
+namespace {
+// The message kept for a translation on memory: printed once more, without
+// the editor's form, into a text of its own.
+[[gnu::cold, gnu::noinline]] void keep(const MessageText& message, std::initializer_list<MessageValue> values) {
+    SourceMessage kept;
+    kept.kind = message.kind;
+    const char* text = message.text;
+    const MessageValue* value = values.begin();
+    if (text[0] == '%' && (text[1] == 'L' || text[1] == 'N') && text[2] == ' ') {
+        kept.line = run.LINE_NUMBER;
+        if (text[1] == 'N' && value != values.end()) kept.line = (value++)->number;
+        text += 3;
+    }
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (!is_conversion(at)) {
+            if (*at != '\n') kept.text += *at;
+            continue;
+        }
+        ++at;
+        if (*at == 'L') {
+            kept.text += std::to_string(run.LINE_NUMBER);
+        } else if (value != values.end()) {
+            if (value->is_text) {
+                kept.names.assign(value->text);
+                if (*at == 'q') quote(value->text, [&](std::string_view piece) { kept.text.append(piece); });
+                else kept.text.append(value->text);
+            } else {
+                kept.text += std::to_string(value->number);
+            }
+            ++value;
+        }
+    }
+    message_record->push_back(std::move(kept));
+}
+} // namespace
+
 void report(Message m, std::initializer_list<MessageValue> values) {
     const MessageText& message = message_text(m);
     print(message, values);
+    if (message_record != nullptr) [[unlikely]] keep(message, values);
     switch (message.kind) {
     case ERROR: ++run.ERRORS; break;
     case WARNING: ++run.WARNINGS; break;

@@ -6,7 +6,9 @@
 #include <concepts>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strval.hpp"
 
@@ -74,6 +76,21 @@ struct MessageValue {
     MessageValue(std::string_view t) : is_text(true), number(0), text(t) {}
     MessageValue(const StrVal& v) : MessageValue(v.view()) {}
 };
+
+// A message as a translation on memory hands it back: the source line it is
+// about (0 for none), its kind, its text as the console shows it (without
+// the line number and the line end), and the text it names (its last text
+// value: a name, a word, a quote of the source), empty when it names none.
+struct SourceMessage {
+    long long line = 0;
+    int column = 0; // where the text it names stands on its line (from 1; 0 when it is not found there)
+    MessageKind kind = MessageKind::REPORT;
+    std::string text;
+    std::string names;
+};
+// Where the messages of a run are also kept, when a translation on memory
+// asks for them (nullptr: only printed).
+extern std::vector<SourceMessage>* message_record;
 
 // Prints the message with its values, then counts it by its kind (in
 // run.ERRORS or run.WARNINGS); a stop ends the run after the print.

@@ -2,6 +2,11 @@
 // and the files of a run, over every layer below it.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/messages.hpp"
 #include "core/run.hpp"
 
 namespace vpx {
@@ -31,6 +36,27 @@ bool open_files();
 // the run's exit status. `completed`: the run went to its normal end (no
 // fatal stop, no "exit").
 int close_all_files(int status, bool completed);
+
+// A translation on memory (driver/memory.cpp): `source` as an editor holds
+// it, with the switches of a command line (-l, -x, -q, -s; no files), run
+// through the passes with no file opened and no trace. What it hands back:
+// the output file's bytes, what the console shows, every message (with the
+// column of the text it names), and the labels, variables and constants
+// with what each became (a line number, a two-letter name, a value).
+enum class NamedKind : unsigned char { LABEL, VARIABLE, CONSTANT };
+struct NamedThing {
+    NamedKind kind;
+    std::string name;
+    std::string became;
+};
+struct MemoryTranslation {
+    int status = 0;
+    std::string output;
+    std::string console;
+    std::vector<SourceMessage> messages;
+    std::vector<NamedThing> names;
+};
+MemoryTranslation translate_text(std::string_view source, const std::vector<std::string>& switches = {});
 
 void reset_driver();
 // Every piece of run state of every subsystem, as a fresh process has it.

@@ -35,6 +35,10 @@ bool source_is_not_trace();
 bool prepare_output(const std::string& path);
 void abandon_output();
 bool start_reading_and_writing();
+// A source held in memory (an editor's text, named `name` in the
+// messages), copied and attached to the reader as a file's would be, with
+// no file opened; false after a refusal (not a text file, no memory).
+bool attach_source_text(std::string_view text, const char* name);
 // The source as it lies in memory once read (past a byte-order mark), for a
 // look at the whole of it before its lines are read.
 std::string_view source_in_memory();

@@ -168,6 +168,20 @@ bool attach_source() {
     return true;
 }
 
+bool attach_source_text(std::string_view text, const char* name) {
+    run_files().source_name = name;
+    source_regular = false; // no file to check for a change
+    char* data = grow(nullptr, 0, 0, text.size() + 1);
+    if (data == nullptr) return refuse(Refusal::OUT_OF_MEMORY);
+    std::memcpy(data, text.data(), text.size());
+    source_memory = data;
+    source_memory_size = text.size();
+    source_memory_cap = text.size() + 1;
+    mark_size = is_mark(source_memory, source_memory_size) ? 3 : 0;
+    reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
+    return scan_source();
+}
+
 void rewind_source() {
     check_source();
     reader_attach_memory(source_memory + mark_size, source_memory_size - mark_size);
