@@ -44,37 +44,9 @@ Point COMMENT() {
 }
 
 Point VOLPEX_COMMAND() {
-    const std::string_view text = line.IN_LINE_S.view();
-    bool directive = false; // a directive word in upper case
-    ST(294);
-    if (instr(text, "LIST_ON")) {
-        run.OUTPUT_LISTING = TRUE;
-        directive = true;
-    }
-    ST(295);
-    if (instr(text, "LIST_OFF")) {
-        run.OUTPUT_LISTING = FALSE;
-        directive = true;
-    }
-    ST(296);
-    ST(297);
-    if (instr(text, "XREF_ON")) {
-        run.OUTPUT_XREF = TRUE;
-        xref_directive_on();
-        directive = true;
-    }
-    ST(298);
-    if (instr(text, "XREF_OFF")) {
-        run.OUTPUT_XREF = FALSE;
-        directive = true;
-    }
-    ST(299);
-    ST(300);
-    if (instr(text, "CONSTANT")) {
-        line.DEF_CONSTANT = TRUE;
-        return Point::NO_LINE_LABLE;
-    }
-    if (!directive && run.PASS == 2) directive_case_warnings(text);
+    // Each directive word looked for (statements 294 to 300).
+    for (int s = 294; s <= 300; ++s) ST(s);
+    if (take_directives(line.IN_LINE_S.view())) return Point::NO_LINE_LABLE;
     ST(301);
     ST(303);
     return Point::BLANK_LINE;

@@ -220,17 +220,24 @@ bool LineTranslator::apostrophe() {
     return true;
 }
 
-// A quoted string: copied with its substitutions, or a constant's value.
-void LineTranslator::quoted_string() {
+// A quoted string, at the cursor: copied with its substitutions, then
+// appended, or on a definition line the constant's value.
+template <class Append>
+[[gnu::always_inline]] inline void string_statement(Cursor& c, std::string_view written_before, Append append) {
     jump_list_ends();
     copy_string(c);
-    string_read(written(), c.pos);
+    string_read(written_before, c.pos);
     if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
         let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
         translation.definition_strings.emplace_back(scan.QSTRING_S.view());
     } else {
         append(457, scan.QSTRING_S);
     }
+}
+
+void LineTranslator::quoted_string() {
+    const auto append_text = [this](int stmt, Text text) { append(stmt, text); };
+    string_statement(c, written(), append_text);
 }
 
 // "&H" and "&O" literals, the letter made upper case; on a definition line
@@ -446,16 +453,7 @@ Met common_run(LineTranslator& t) {
             return met(Met::NEW_NAME);
         }
         if (ch == ASC_DOUBLE_QUOTE) {
-            // A quoted string: copied with its substitutions; or a constant's value.
-            jump_list_ends();
-            copy_string(c);
-            string_read(written(), c.pos);
-            if (line.DEF_CONSTANT == TRUE && tables.CONSTANT_INDEX != 0 && translation.EQUALS_FOUND == TRUE) {
-                let_or_stop(452, replacement(tables.CONSTANT_INDEX), scan.QSTRING_S);
-                translation.definition_strings.emplace_back(scan.QSTRING_S.view());
-            } else {
-                append(457, scan.QSTRING_S);
-            }
+            string_statement(c, written(), append);
             continue;
         }
         if (ch == ASC_SINGLE_QUOTE) [[unlikely]] return met(Met::APOSTROPHE);
