@@ -47,14 +47,21 @@ inline std::string read_file(const char* path) {
     return text;
 }
 
+// A failure of the fuzzer's own files (its private folder removed by
+// someone, a full /dev/shm) says so, apart from the findings.
+[[noreturn]] inline void harness_failure(const char* what, const char* path) {
+    std::perror((std::string("fuzz harness: ") + what + " " + path).c_str());
+    std::abort();
+}
+
 inline void write_file(const char* path, const void* bytes, std::size_t size) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) std::abort();
+    if (fd < 0) harness_failure("cannot create", path);
     const auto* p = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, p + done, size - done);
-        if (n <= 0) std::abort();
+        if (n <= 0) harness_failure("cannot write", path);
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -85,7 +92,7 @@ struct Outcome {
 inline Outcome run(const std::vector<const char*>& argv, bool literal) {
     vpx::always_literal = literal;
     const int console = memfd_create("console", 0);
-    if (console < 0) std::abort();
+    if (console < 0) harness_failure("cannot create", "the console's memory file");
     Outcome o;
     o.status = vpx::run_volpex(static_cast<int>(argv.size() - 1), argv.data(), console);
     o.console = read_all(console);

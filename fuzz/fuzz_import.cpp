@@ -99,7 +99,9 @@ int excused_warnings(std::string_view console) {
 //   a GOTO or GOSUB not followed by line numbers of digits alone (commas
 //   between them) up to the end of the statement, and a THEN or ELSE
 //   followed by a number but not so; a keyword but TIMER followed by =; a
-//   statement that begins with =; USR with a number of two digits;
+//   statement that begins with =; USR with a number of two digits; an &H
+//   or &O literal with letters or digits glued to it that are none of its
+//   digits (`&H3EFOR30`);
 // - the differences of import and translation known today: a number with
 //   an exponent glued to a name (`PRINT 1E5X`, `PRINT 2.5ET`: the
 //   translation reads one name), `LIST -20` and `LLIST -20` (the translation
@@ -190,6 +192,14 @@ bool plain(std::string_view program) {
             case PieceKind::OTHER:
                 if (start && piece.text == "=") return false;
                 break;
+            case PieceKind::LITERAL: {
+                const std::string_view digits = piece.text.starts_with("&H")   ? "0123456789ABCDEF"
+                                                : piece.text.starts_with("&O") ? "01234567"
+                                                                               : "";
+                if (piece.text.size() > 2 && piece.text.find_first_not_of(digits, 2) != std::string_view::npos)
+                    return false;
+                break;
+            }
             default:
                 break;
             }
