@@ -79,8 +79,10 @@ std::vector<ProgramLine> read_program() {
             continue;
         }
         while (at < all.size() && (all[at] == ' ' || all[at] == '\t')) ++at;
+        // The text keeps every blank at its end (a DATA item's, an open
+        // string's); a number with only blanks after it deletes its line.
         std::string rest(all.substr(at));
-        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+        if (rest.find_first_not_of(" \t") == std::string::npos) rest.clear();
         lines.push_back({number, file_line, std::move(rest)});
     }
     std::stable_sort(lines.begin(), lines.end(),

@@ -1,0 +1,5 @@
+10 DATA ABC 
+20 PRINT "AB  
+30 READ A$:PRINT A$;"|"
+40 GOTO 30  
+50   
