@@ -76,8 +76,8 @@ public:
             return v;
         }
         v.is_string = r.is_string;
-        if (range_) {
-            v.fault = ValueFault::OUT_OF_RANGE;
+        if (zero_ || range_) {
+            v.fault = zero_ ? ValueFault::DIVIDE_BY_ZERO : ValueFault::OUT_OF_RANGE;
             return v;
         }
         // One literal: a number or an "&" literal, with a sign written right
@@ -208,7 +208,9 @@ private:
 
     // A fault of the machine: a value the CoCo cannot hold, a division by zero.
     void take_fault() {
-        if (machine_.fault() != coco::Fault::NONE) range_ = true;
+        if (range_ || zero_ || machine_.fault() == coco::Fault::NONE) return;
+        if (machine_.fault() == coco::Fault::DIVISION_BY_ZERO) zero_ = true;
+        else range_ = true;
     }
 
     // sum: products joined by + and -, left to right
@@ -294,8 +296,8 @@ private:
                 break;
             }
             if (minus) machine_.negate();
-            if (a.number.is_zero() && machine_.value().negative && !machine_.value().is_zero())
-                range_ = true; // a division by zero
+            if (a.number.is_zero() && machine_.value().negative && !machine_.value().is_zero() && !range_)
+                zero_ = true; // a division by zero
             machine_.power(a.number);
             take_fault();
             a.number = machine_.value();
@@ -372,6 +374,7 @@ private:
     bool bad_ = false;      // no expression
     bool deep_ = false;     // parentheses nested beyond the bound
     bool range_ = false;    // a value the CoCo cannot hold
+    bool zero_ = false;     // a division by zero (when it came before any value out of range)
 };
 
 } // namespace

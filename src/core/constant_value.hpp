@@ -28,7 +28,8 @@ struct KnownConstant {
 enum class ValueFault {
     NONE,
     NOT_A_VALUE,  // nothing, a name that is no earlier constant, two values side by side, a missing operand or parenthesis
-    OUT_OF_RANGE, // beyond the CoCo's range, a division by zero
+    OUT_OF_RANGE, // beyond the CoCo's range
+    DIVIDE_BY_ZERO, // a division by zero (0 ^ a negative number too)
     TOO_DEEP,     // parentheses nested more than NESTING_LIMIT deep
 };
 

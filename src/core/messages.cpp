@@ -38,6 +38,9 @@ constexpr MessageText MESSAGE_TEXT[] = {
      "N Lower-case letter in a DRAW or PLAY string - TEXT"},
     {"%L Printed string holds a name the translation replaces - %q\n", WARNING,
      "N Printed string holds a name the translation replaces - TEXT"},
+    {"%L Statement begins with a name - %s\n", WARNING, "N Statement begins with a name - NAME"},
+    {"%L Line begins with ? - it is a comment; indent it to PRINT\n", WARNING,
+     "N Line begins with ? - it is a comment; indent it to PRINT"},
 
     {"%L Constant value out of range - %q\n", ERROR, "N Constant value out of range - VALUE"},
     {"%L Constant value is not a number, a string or an expression of them - %q\n", ERROR,
@@ -47,6 +50,13 @@ constexpr MessageText MESSAGE_TEXT[] = {
     {"%L Constant is used before its definition, on line %d - %s\n", WARNING,
      "N Constant is used before its definition, on line M - NAME"},
     {"%L Constant expression nested too deeply\n", ERROR, "N Constant expression nested too deeply"},
+    {"%L Constant name is a keyword - %s\n", ERROR, "N Constant name is a keyword - NAME"},
+    {"%L Constant name reads as a number - %s\n", ERROR, "N Constant name reads as a number - NAME"},
+    {"%L Constant name is a label - %s\n", ERROR, "N Constant name is a label - NAME"},
+    {"%L Constant definition has no =\n", ERROR, "N Constant definition has no ="},
+    {"%L Constant value has no end quote\n", ERROR, "N Constant value has no end quote"},
+    {"%L Constant divides by zero\n", ERROR, "N Constant divides by zero"},
+    {"%L Constant assigned a value - %s\n", ERROR, "N Constant assigned a value - NAME"},
     {"%L Directive word must be in upper case - %s\n", WARNING, "N Directive word must be in upper case - WORD"},
 
     {"%L Line without a number - %q\n", WARNING, "N Line without a number - TEXT"},

@@ -301,8 +301,8 @@ void count_line() {
         switch (line_kind(c.ch)) {
         case LineKind::DIRECTIVE: take_directives(line.IN_LINE_S.view()); break;
         case LineKind::LABEL: take_label(c); break;
-        case LineKind::CODE:
-        case LineKind::COMMENT: break;
+        case LineKind::COMMENT: comment_line(line.IN_LINE_S.view()); break;
+        case LineKind::CODE: break;
         }
     }
     if (run.OUTPUT_LISTING == TRUE) {

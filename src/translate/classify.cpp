@@ -1,4 +1,5 @@
 // Line classification by the first character, and the directive lines.
+#include "core/messages.hpp"
 #include "core/run.hpp"
 #include "core/points.hpp"
 #include "trace/routine.hpp"
@@ -39,8 +40,14 @@ Point COLUMN_ONE() {
 }
 
 Point COMMENT() {
+    comment_line(line.IN_LINE_S.view());
     ST(292);
     return run.PASS == 1 ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
+}
+
+void comment_line(std::string_view text) {
+    // The CoCo's short PRINT, which lost its indent.
+    if (run.PASS == 1 && !text.empty() && text.front() == '?') report(Message::QUESTION_MARK_IN_COLUMN_ONE);
 }
 
 Point VOLPEX_COMMAND() {

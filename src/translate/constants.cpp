@@ -10,6 +10,7 @@
 #include "core/messages.hpp"
 #include "core/run.hpp"
 #include "scan/scan.hpp"
+#include "tables/indexed.hpp"
 #include "tables/lookup.hpp"
 #include "tables/tables.hpp"
 #include "translate/translate.hpp"
@@ -60,6 +61,66 @@ void undefine(int row) {
     xref_name_removed(row);
 }
 
+// The word a #CONSTANT line names before its "=" (or, without one, up to
+// its value's end): the last word there after the directive word, in upper
+// case as the scan takes it, with the "$" after it; empty when there is none.
+std::string defined_word(std::string_view text) {
+    std::string last;
+    bool directive_passed = false;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != '=') {
+        if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        if (!is_word_char(text[i])) {
+            ++i;
+            continue;
+        }
+        std::string word;
+        for (; i < text.size() && is_word_char(text[i]); ++i)
+            word.push_back(is_lower(text[i]) ? static_cast<char>(text[i] - ASC_CASE_OFFSET) : text[i]);
+        if (i < text.size() && text[i] == '$') {
+            word.push_back('$');
+            ++i;
+        }
+        if (!directive_passed && word == "CONSTANT") {
+            directive_passed = true;
+            continue;
+        }
+        last = std::move(word);
+    }
+    return last;
+}
+
+// A word named to be defined that the scan took for no name: a number, a
+// keyword or a label (the error, true), or none of them (false).
+bool name_taken_otherwise(const std::string& name) {
+    if (name.empty() || name.size() > static_cast<std::size_t>(STRING_LIMIT)) return false;
+    if (name.find_first_not_of("0123456789E") == std::string::npos) {
+        report(Message::CONSTANT_NAME_NUMBER, {std::string_view(name)});
+        return true;
+    }
+    StrVal word;
+    word.len = static_cast<int>(name.size());
+    for (int i = 0; i < word.len; ++i) word.buf[i] = name[static_cast<std::size_t>(i)];
+    const IndexedWord found(word);
+    if (found.keyword_row() != 0 || is_usr_with_digit(name)) {
+        report(Message::CONSTANT_NAME_KEYWORD, {std::string_view(name)});
+        return true;
+    }
+    if (found.label_row() != 0) {
+        report(Message::CONSTANT_NAME_LABEL, {std::string_view(name)});
+        return true;
+    }
+    return false;
+}
+
+// FN and a name: the CoCo takes such a word for a call of a function.
+bool is_fn_word(std::string_view name) { return name.size() > 2 && name.starts_with("FN"); }
+
 } // namespace
 
 void definition_begins() {
@@ -96,10 +157,6 @@ void definition_names_earlier(int row, int name_end) {
 void define_constant() {
     const int row = tables.CONSTANT_INDEX;
     const int again = translation.defined_again_row;
-    if (row == 0) {
-        if (again != 0) report(Message::CONSTANT_DEFINED_TWICE, {name_of(again)});
-        return;
-    }
     // The value: after the "=" that follows the name, up to a REM, the end of
     // the line or a byte from 128 up outside a quoted string (where the
     // line's scan ended; inside one it is a character of the string).
@@ -115,6 +172,16 @@ void define_constant() {
             break;
         }
     }
+    if (row == 0) {
+        if (again != 0) report(Message::CONSTANT_DEFINED_TWICE, {name_of(again)});
+        else name_taken_otherwise(defined_word(text));
+        return;
+    }
+    if (is_fn_word(name_of(row))) {
+        report(Message::CONSTANT_NAME_KEYWORD, {name_of(row)});
+        undefine(row);
+        return;
+    }
     std::size_t from = translation.definition_name_end > 0 ? static_cast<std::size_t>(translation.definition_name_end - 1) : 0;
     if (from > text.size()) from = text.size();
     std::string_view after = text.substr(from);
@@ -125,8 +192,13 @@ void define_constant() {
     const std::string_view written = trimmed(value);
     const std::string_view name = name_of(row);
 
+    if (!has_equals || quoted) {
+        report(has_equals ? Message::CONSTANT_NO_END_QUOTE : Message::CONSTANT_NO_EQUALS, {});
+        undefine(row);
+        return;
+    }
     ConstantValue v;
-    if (has_equals && !tables.defining_row_used) {
+    if (!tables.defining_row_used) {
         v = constant_value(
             value, [row](std::string_view n) { return earlier_constant(n, row); }, translation.definition_strings);
     } else {
@@ -141,6 +213,8 @@ void define_constant() {
         report(Message::CONSTANT_TYPE, {name});
     } else if (v.fault == ValueFault::OUT_OF_RANGE) {
         report(Message::CONSTANT_OUT_OF_RANGE, {written});
+    } else if (v.fault == ValueFault::DIVIDE_BY_ZERO) {
+        report(Message::CONSTANT_DIVIDES_BY_ZERO, {});
     } else {
         // A literal keeps the text the scan stored for it.
         Cell& stored = replacement(row);

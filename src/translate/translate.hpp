@@ -109,14 +109,36 @@ inline void keyword_written(int row, int end) {
     translation.keyword_end = end;
 }
 
+// Whether the last keyword written ends `before`, or ends it with a blank after it.
+inline bool keyword_ends(std::string_view before) {
+    const std::ptrdiff_t end = translation.keyword_end;
+    const auto n = static_cast<std::ptrdiff_t>(before.size());
+    return end == n || (end >= 0 && end == n - 1 && before.back() == ' ');
+}
 // A name written as a variable (a two-letter name, `length` characters) on
 // the output line, which `written` holds up to its end: the warnings for a
 // jump to it and for a number run into it, when they apply.
 void variable_warnings(int row, std::string_view written, int length);
+// A name (a variable's or a constant's) written where a statement may begin
+// (`before` holds the output line before it): at the line's start, after a
+// ":", or right after THEN or ELSE. Such a statement must assign to a
+// variable: the warning for a name that no "=" follows (after subscripts),
+// the error for an assignment to a constant.
+void statement_name(int row, std::string_view before);
+inline bool statement_may_begin(std::string_view before) {
+    std::size_t n = before.size();
+    const auto number = static_cast<std::size_t>(tables.LN__S.len);
+    if (n > number && before[n - 1] == ' ') --n;
+    return n <= number || before[n - 1] == ':' ||
+           (translation.jump_list_open == JumpPlace::AFTER_KEYWORD && keyword_ends(before));
+}
 inline void variable_written(int row, std::string_view written, int length) {
     if ((translation.jump_list_open != JumpPlace::NONE || tables.digit_edge_row[row]) && !tables.constant_row[row])
         [[unlikely]]
         variable_warnings(row, written, length);
+    const std::string_view before = written.substr(0, written.size() - static_cast<std::size_t>(length));
+    if (statement_may_begin(before)) [[unlikely]]
+        statement_name(row, before);
 }
 // A label written as its line number; `written` holds the line up to its end.
 // In a jump list, or right after a keyword that takes a line number, it is one.
@@ -131,12 +153,6 @@ inline void number_written(const StrVal& number, std::string_view before) {
 // An "=" about to be written after `before`: a keyword right before it that
 // begins a statement is a keyword used as a variable.
 void keyword_before_equals(std::string_view before);
-// Whether the last keyword written ends `before`, or ends it with a blank after it.
-inline bool keyword_ends(std::string_view before) {
-    const std::ptrdiff_t end = translation.keyword_end;
-    const auto n = static_cast<std::ptrdiff_t>(before.size());
-    return end == n || (end >= 0 && end == n - 1 && before.back() == ' ');
-}
 inline void equals_read(std::string_view before) {
     if (keyword_ends(before)) [[unlikely]]
         keyword_before_equals(before);
@@ -201,6 +217,9 @@ void directive_case_warnings(std::string_view text);
 // The kind of a line, as its first character tells it (COLUMN_ONE).
 enum class LineKind : unsigned char { DIRECTIVE, CODE, COMMENT, LABEL };
 LineKind line_kind(int first);
+// A comment line (a line of LineKind::COMMENT): in pass 1 the warning for a
+// "?" in column one.
+void comment_line(std::string_view text);
 // A "#" line's directive words taken (VOLPEX_COMMAND's work): true when the
 // line defines a constant (DEF_CONSTANT set), which is translated as a code
 // line; in pass 2 a line with no directive word in upper case is warned of.

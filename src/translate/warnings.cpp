@@ -125,6 +125,44 @@ void variable_warnings(int row, std::string_view written, int length) {
     if (tables.digit_edge_row[row] && runs_together(name)) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }
 
+void statement_name(int row, std::string_view before) {
+    if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
+    // At the line's start or after a ":"; else right after THEN or ELSE,
+    // where a name that the statement's end follows is a jump.
+    const std::size_t end = skip_blanks_back(before, before.size());
+    const int after = past_name(translation.NUMBER_START);
+    if (end > static_cast<std::size_t>(tables.LN__S.len) && before[end - 1] != ':') {
+        std::size_t start = 0;
+        if (!is_then_or_else(word_before(before, end, start)) || statement_ends_after(after)) return;
+    }
+    // The name, its subscripts in parentheses, and an "=".
+    const std::string_view text = line.IN_LINE_S.view();
+    std::size_t i = static_cast<std::size_t>(after - 1);
+    const auto blanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    };
+    blanks();
+    if (i < text.size() && text[i] == '(') {
+        int depth = 0;
+        bool quoted = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"') quoted = !quoted;
+            if (quoted) continue;
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) break;
+        }
+        if (i < text.size()) ++i;
+        blanks();
+    }
+    const bool assigned = i < text.size() && text[i] == '=';
+    const std::string_view name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view();
+    // GOTO100 has its warning: a number and a name run together.
+    if (!tables.constant_row[row] && tables.digit_edge_row[row] && runs_together(name)) return;
+    if (tables.constant_row[row] && assigned) report(Message::CONSTANT_ASSIGNED, {name});
+    else if (!assigned) report(Message::STATEMENT_BEGINS_WITH_NAME, {name});
+}
+
 void label_as_value(std::string_view before) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     // Looked back over a list of line numbers (ON ... GOTO 10, 20; LIST 10-20):

@@ -44,6 +44,7 @@ struct Case {
 constexpr ValueFault OK = ValueFault::NONE;
 constexpr ValueFault NOT_A_VALUE = ValueFault::NOT_A_VALUE;
 constexpr ValueFault OUT_OF_RANGE = ValueFault::OUT_OF_RANGE;
+constexpr ValueFault DIVIDE_BY_ZERO = ValueFault::DIVIDE_BY_ZERO;
 
 const Case CASES[] = {
     // one literal: its text is the scan's, as it always was
@@ -134,8 +135,10 @@ const Case CASES[] = {
     {" 5 ' FIVE", NOT_A_VALUE, false, false, ""},
     {" 5 : 6", NOT_A_VALUE, false, false, ""},
     // out of range
-    {" 1/0", OUT_OF_RANGE, false, false, ""},
-    {" 0 ^ -1", OUT_OF_RANGE, false, false, ""},
+    {" 1/0", DIVIDE_BY_ZERO, false, false, ""},
+    {" 0 ^ -1", DIVIDE_BY_ZERO, false, false, ""},
+    {" 1E39 / 0", OUT_OF_RANGE, false, false, ""},
+    {" 1 / 0 * 1E39", DIVIDE_BY_ZERO, false, false, ""},
     {" 1E39", OUT_OF_RANGE, true, false, ""},
     {" BIG * 10", OUT_OF_RANGE, false, false, ""},
     {" 2 ^ 127", OUT_OF_RANGE, false, false, ""},

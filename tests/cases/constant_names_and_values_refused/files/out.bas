@@ -1,0 +1,1 @@
+19 PRINT WIDTH; A; G; E; AA; AB; AC$; AD; AE; AF; 7: GOTO 19
