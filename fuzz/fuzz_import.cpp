@@ -88,9 +88,6 @@ int excused_warnings(std::string_view console) {
 // translate cleanly. Not plain are:
 // - a line longer than the 249 characters the CoCo LOADs (the import's
 //   blanks can take a line of 4,085 past the 4,096 the translation takes);
-// - a program of which a third of the bytes are over 127 (its source,
-//   without the line numbers, can pass the half that makes the translation
-//   refuse it as not a text file);
 // - what the CoCo answers with ?SN ERROR, where the translation has readings
 //   of its own (`GOTO#10` jumps to 10, `~` is a letter of a name, `NEXT=` is
 //   a keyword used as a variable): a control character but the line ends; a
@@ -99,7 +96,8 @@ int excused_warnings(std::string_view console) {
 //   a GOTO or GOSUB not followed by line numbers of digits alone (commas
 //   between them) up to the end of the statement, and a THEN or ELSE
 //   followed by a number but not so; a keyword but TIMER followed by =; a
-//   statement that begins with =; USR with a number of two digits; an &H
+//   statement that begins with = or with a name that no = follows (after
+//   its subscripts); USR with a number of two digits; an &H
 //   or &O literal with letters or digits glued to it that are none of its
 //   digits (`&H3EFOR30`);
 // - the differences of import and translation known today: a number with
@@ -111,12 +109,8 @@ int excused_warnings(std::string_view console) {
 bool plain(std::string_view program) {
     using vpx::PieceKind;
     std::vector<vpx::Piece> pieces;
-    std::size_t high = 0;
-    for (char c : program) {
+    for (char c : program)
         if (static_cast<unsigned char>(c) < ' ' && c != '\r' && c != '\n') return false;
-        if (static_cast<unsigned char>(c) > 127) ++high;
-    }
-    if (high * 3 > program.size()) return false;
     for (std::string_view line : lines_of(program)) {
         if (line.size() > 249) return false;
         std::size_t at = 0;
@@ -181,6 +175,19 @@ bool plain(std::string_view program) {
             case PieceKind::NAME:
                 if ((piece.text.starts_with("BF") || piece.text.starts_with("PI")) && after && after->text == "=")
                     return false;
+                if (start) {
+                    // An assignment: the name, its subscripts, =.
+                    const vpx::Piece* p = after;
+                    if (p && p->text == "(") {
+                        int depth = 0;
+                        for (; p; p = next(static_cast<std::size_t>(p - pieces.data()))) {
+                            if (p->text == "(") ++depth;
+                            if (p->text == ")" && --depth == 0) break;
+                        }
+                        if (p) p = next(static_cast<std::size_t>(p - pieces.data()));
+                    }
+                    if (!p || p->text != "=") return false;
+                }
                 break;
             case PieceKind::NUMBER: {
                 const std::size_t e = piece.text.find('E');
@@ -206,6 +213,22 @@ bool plain(std::string_view program) {
         }
     }
     return true;
+}
+
+// Whether a source is one that the translation refuses as not a text file
+// though it holds no NUL: most of its first 64 KB bytes over 127, or no line
+// end in its first 4,098 bytes and a byte there that no text line holds.
+bool looks_binary(std::string_view source) {
+    const std::string_view first = source.substr(0, 65536);
+    std::size_t high = 0;
+    for (char c : first)
+        if (static_cast<unsigned char>(c) > 127) ++high;
+    if (high * 2 > first.size()) return true;
+    const std::string_view start = source.substr(0, 4098);
+    if (start.find_first_of("\r\n") != std::string_view::npos) return false;
+    for (char c : start)
+        if ((static_cast<unsigned char>(c) < ' ' && c != '\t') || static_cast<unsigned char>(c) > 126) return true;
+    return false;
 }
 
 // The lines of an imported source that the translation writes: all but
@@ -265,6 +288,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome literal = run(argv, true);
     same_or_abort(straight, literal);
 
+    // Known today: the import takes a program that the translation would
+    // refuse as not a text file, and its source, without the line numbers
+    // and the lines replaced, can be one (most of its bytes over 127).
+    if (looks_binary(source) && straight.console.find(" is not a text file") != std::string::npos) return 0;
     if (imported.status != 0 || !import_console_clean(imported.console) ||
         !plain({reinterpret_cast<const char*>(program), program_size}))
         return 0;
