@@ -11,7 +11,7 @@ import re
 import sys
 
 ORDER = ["platform", "io", "core", "disk", "cassette", "trace", "tables", "xref", "scan", "translate", "import",
-         "driver"]
+         "driver", "lsp"]
 ENTRY = len(ORDER)  # a file directly in src/
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
