@@ -149,14 +149,8 @@ void LineTranslator::new_name() {
 
 // FN glued to a function's name: FN written, then the name as a keyword or
 // number stands, else as a variable (its replacement, or a new name; a label
-// of the same name is not looked at). Right after DEF the word is remembered.
+// of the same name is not looked at).
 void LineTranslator::glued_fn() {
-    if (right_after(KeywordKind::DEF)) {
-        const std::string_view word = scan.VLSTRING_S.view();
-        bool known = false;
-        for (const std::string& fn : translation.fn_words) known = known || fn == word;
-        if (!known) translation.fn_words.emplace_back(word);
-    }
     append(622, FN);
     scan.VLSTRING_S.len -= 2;
     std::memmove(scan.VLSTRING_S.buf, scan.VLSTRING_S.buf + 2, static_cast<std::size_t>(scan.VLSTRING_S.len));

@@ -158,15 +158,13 @@ Point PARSE_GET_NEXT_CH() {
     return Point::PARSE_CONTINUE;
 }
 
-// Whether the word, found in no table, is FN glued to a function's name: a
-// word FNNAME right after DEF, or one met there before.
+// Whether the word, found in no table, is FN glued to a function's name:
+// the CoCo takes every word of code that begins with FN for FN and a name,
+// before the function's DEF as after it. On a #CONSTANT line the word is
+// the name defined (which define_constant refuses) or a name of the value.
 bool is_glued_fn() {
     const std::string_view word = scan.VLSTRING_S.view();
-    if (word.size() <= 2 || !word.starts_with("FN")) return false;
-    if (right_after(KeywordKind::DEF)) return true;
-    for (const std::string& fn : translation.fn_words)
-        if (fn == word) return true;
-    return false;
+    return word.size() > 2 && word.starts_with("FN") && line.DEF_CONSTANT != TRUE;
 }
 
 namespace {
@@ -462,15 +460,9 @@ Point DATA_CHARACTER() {
 
 // GLUED_FN: FN written out, then the function's name: a keyword or number as
 // it stands, else a name (its replacement, or a new name; a label of the
-// same name is not looked at). Right after DEF the word is remembered.
+// same name is not looked at).
 Point GLUED_FN() {
     ST(621);
-    if (right_after(KeywordKind::DEF)) {
-        const std::string_view word = scan.VLSTRING_S.view();
-        bool known = false;
-        for (const std::string& fn : translation.fn_words) known = known || fn == word;
-        if (!known) translation.fn_words.emplace_back(word);
-    }
     ST(622);
     join_or_stop(622, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, FN);
     ST(623);

@@ -48,10 +48,6 @@ struct Translation {
     // a ":" or a quoted string.
     KeywordKind last_keyword = KeywordKind::OTHER;
     int last_keyword_word = 0;
-    // The words FNNAME met right after DEF (in upper case): FN glued to the
-    // name of a function the program defines. Such a word is FN and the
-    // name wherever it stands later.
-    std::vector<std::string> fn_words;
     bool line_number_label_said = false; // "Label is a line number", once a run
     // Pass 1: the start of the line, some lines ahead of the reader, whose
     // label's index slot was fetched last (nullptr: none yet).
@@ -239,7 +235,7 @@ bool translate_line(const Cursor& from);
 // NUMBER_TEXT_S, its last position returned), whether a row found is a
 // constant's use, the word as the source writes it, whether only blanks are
 // written after the line number, whether the word is FN glued to a
-// function's name.
+// function's name (any word of code that begins with FN).
 int number_literal();
 bool is_constant_use(int row);
 const StrVal& word_as_written();
