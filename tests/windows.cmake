@@ -18,10 +18,21 @@ include(GoogleTest)
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp)
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/(files|memory)_test\\.cpp$")
 add_executable(unit_test ${UNIT_TEST_SOURCES})
-target_link_libraries(unit_test PRIVATE volpex_core gtest_main)
+target_link_libraries(unit_test PRIVATE volpex_lsp volpex_core gtest_main)
 target_link_options(unit_test PRIVATE -static)
-target_compile_definitions(unit_test PRIVATE VOLPEX_README="${PROJECT_SOURCE_DIR}/README.md")
+target_compile_definitions(unit_test PRIVATE VOLPEX_README="${PROJECT_SOURCE_DIR}/README.md"
+                                             VOLPEX_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(unit_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
+
+# The language server answers one whole session under the emulator
+# (tests/lsp/session.py --one: its session of answers).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_EXECUTABLE)
+  add_test(NAME lsp.session_under_emulator
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/lsp/session.py --one
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:volpex>)
+  set_tests_properties(lsp.session_under_emulator PROPERTIES LABELS lsp TIMEOUT 300)
+endif()
 
 # A helper of the Windows-only cases: holds a file locked (win_source_locked).
 add_executable(locker windows/locker.cpp)

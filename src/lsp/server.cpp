@@ -266,6 +266,9 @@ void Server::update(const std::string& uri, std::string text, long long version,
     d.lines = split_lines(d.text);
     d.words = scan_words(d.lines);
     d.translation = translate_text(d.text, {"-q"});
+    d.named.clear();
+    for (std::size_t i = 0; i < d.translation.names.size(); ++i)
+        d.named.emplace(upper_case(d.translation.names[i].name), i);
     json diagnostics = json::array();
     for (const SourceMessage& m : d.translation.messages) {
         int line = 0, start = 0, end = 0;
@@ -327,9 +330,8 @@ const Word* Server::word_at(const Document& d, const json& params) const {
 }
 
 const NamedThing* Server::named(const Document& d, const std::string& upper) const {
-    for (const NamedThing& n : d.translation.names)
-        if (upper_case(n.name) == upper) return &n;
-    return nullptr;
+    const auto at = d.named.find(upper);
+    return at == d.named.end() ? nullptr : &d.translation.names[at->second];
 }
 
 const Word* Server::definition_of(const Document& d, const Word& w, const NamedThing& n) const {
@@ -397,11 +399,16 @@ json Server::references(const json& params) {
 json Server::document_symbols(const json& params) {
     const Document& d = doc_of(params);
     json result = json::array();
+    std::vector<bool> listed(d.translation.names.size());
     for (const Word& x : d.words) {
         if (x.role != WordRole::LABEL_DEFINITION && x.role != WordRole::CONSTANT_DEFINITION) continue;
         const NamedThing* n = named(d, x.upper);
         const bool label = x.role == WordRole::LABEL_DEFINITION;
         if (n == nullptr || n->kind != (label ? NamedKind::LABEL : NamedKind::CONSTANT)) continue;
+        // Its first definition only: a second one is an error of the source.
+        const auto index = static_cast<std::size_t>(n - d.translation.names.data());
+        if (listed[index]) continue;
+        listed[index] = true;
         const int line_end = static_cast<int>(d.lines[static_cast<std::size_t>(x.line)].size());
         result.push_back({{"name", n->name},
                           {"detail", label ? "line " + n->became : "= " + n->became},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ struct Document {
     std::vector<std::string_view> lines; // into `text`
     std::vector<Word> words;
     MemoryTranslation translation;
+    std::unordered_map<std::string, std::size_t> named; // a name in upper case: its entry in translation.names
 };
 
 class Server {
