@@ -43,6 +43,8 @@ bool open_files() {
     if (!open_source(options.arg_vector[1])) return false;
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
+    if (options.fileoutname[0] == '=') // -o=X.BAS, as other programs' switches are written
+        return refuse(Refusal::OUTPUT_BEGINS_WITH_EQUALS, options.fileoutname.c_str(), options.fileoutname.c_str() + 1);
     if (options.unknown_switch != nullptr) {
         refuse(Refusal::UNKNOWN_SWITCH, options.unknown_switch);
         return refuse(Refusal::USAGE);

@@ -15,9 +15,11 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n",
     "volpex: unknown switch %s\n",
     "volpex: cannot open source file %s: %s\n",
+    "volpex: cannot open source file %s: %s (the source comes first: volpex SOURCE [switches])\n",
     "volpex: source file %s is not a text file\n",
     "volpex: no output file: name it with -oPATH\n",
     "volpex: the output path after -o is empty\n",
+    "volpex: output name %s begins with =; write -o%s\n",
     "volpex: cannot create output file %s: %s\n",
     "volpex: output file %s is the source file %s\n",
     "volpex: output file %s is the trace file %s\n",
@@ -67,6 +69,7 @@ static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::s
 } // namespace
 
 bool refuse(Refusal what, const char* first, const char* second) {
+    if (what == Refusal::CANNOT_OPEN_SOURCE && first[0] == '-') what = Refusal::CANNOT_OPEN_SWITCH_AS_SOURCE;
     if (!console().at_line_start()) console().put('\n');
     console().printf(REFUSAL_TEXT[static_cast<int>(what)], first, second);
     return false;

@@ -9,7 +9,8 @@ namespace vpx {
 // when the files are closed. Their texts
 // are in refusals.cpp.
 enum class Refusal {
-    USAGE, UNKNOWN_SWITCH, CANNOT_OPEN_SOURCE, NOT_A_TEXT_FILE, NO_OUTPUT, EMPTY_OUTPUT, CANNOT_CREATE_OUTPUT,
+    USAGE, UNKNOWN_SWITCH, CANNOT_OPEN_SOURCE, CANNOT_OPEN_SWITCH_AS_SOURCE, NOT_A_TEXT_FILE, NO_OUTPUT, EMPTY_OUTPUT,
+    OUTPUT_BEGINS_WITH_EQUALS, CANNOT_CREATE_OUTPUT,
     OUTPUT_IS_SOURCE, OUTPUT_IS_TRACE, OUTPUT_IS_STDOUT, OUTPUT_IS_STDERR, SOURCE_IS_TRACE, SOURCE_OVER_LIMIT,
     EMPTY_IMAGE, NAME_DOES_NOT_FIT, CANNOT_USE_IMAGE, IMAGE_IN_USE, NOT_AN_IMAGE, IMAGE_DAMAGED, IMAGE_IS_SOURCE,
     IMAGE_IS_OUTPUT, IMAGE_IS_TRACE,
@@ -23,7 +24,9 @@ enum class Refusal {
     COUNT
 };
 // Prints the refusal with its two names (a text uses those it has), on a
-// line of its own; false.
+// line of its own; false. A source that cannot be opened and whose name
+// begins with "-" (a switch put first) is said with the order of the
+// arguments (CANNOT_OPEN_SWITCH_AS_SOURCE).
 bool refuse(Refusal what, const char* first = "", const char* second = "");
 // The refusal written straight to standard error, past the console (when
 // standard output is what failed); its text is cut at 255 bytes.
