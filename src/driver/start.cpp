@@ -58,7 +58,9 @@ constexpr const char* HELP =
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
     "  --help     this text; --version: the version\n"
     "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
-    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n";
+    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n"
+    "usage: volpex --lsp\n"
+    "  --lsp      the language server for editors, on standard input and output\n";
 
 void answer_alone() {
     if (options.arg_count != 2) return;
