@@ -113,7 +113,9 @@ bool plain(std::string_view program) {
         if (static_cast<unsigned char>(c) < ' ' && c != '\r' && c != '\n') return false;
     for (std::string_view line : lines_of(program)) {
         if (line.size() > 249) return false;
-        std::size_t at = 0;
+        // The line number, with the blanks before it (which the import takes).
+        std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string_view::npos) continue;
         while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
         vpx::crunch(line.substr(at), pieces);
         // The piece after piece i, blanks passed over (nullptr at the end).
