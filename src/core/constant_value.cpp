@@ -1,5 +1,7 @@
 #include "core/constant_value.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/coco_float.hpp"
@@ -65,7 +67,7 @@ public:
             v.fault = ValueFault::NOT_A_VALUE;
             return v;
         }
-        Val r = sum();
+        Val r = logic_or();
         if (deep_) {
             v.fault = ValueFault::TOO_DEEP;
             return v;
@@ -213,6 +215,111 @@ private:
         else range_ = true;
     }
 
+    bool peek_name(std::string_view name) const { return peek().kind == Kind::NAME && peek().name == name; }
+
+    // The CoCo's AND, OR and NOT work on 16-bit integers: a number of
+    // -32768 to 32767 (below 32768), made whole towards minus infinity as
+    // its INT is; another number is out of range.
+    bool to_integer(const Val& v, int& n) {
+        if (v.is_string) {
+            bad_ = true;
+            return false;
+        }
+        const double d = coco::to_double(v.number);
+        if (d < -32768 || d >= 32768) {
+            if (!zero_) range_ = true;
+            return false;
+        }
+        n = static_cast<int>(std::floor(d));
+        return true;
+    }
+    Val integer(int n) {
+        machine_.load(coco::from_double(n));
+        Val v;
+        v.number = machine_.value();
+        return v;
+    }
+    bool stopped() const { return bad_ || range_ || zero_ || machine_.fault() != coco::Fault::NONE; }
+
+    // logic_or: AND terms joined by OR; logic_and: operands joined by AND,
+    // each a sum (which a NOT may begin), left to right.
+    Val logic_or() {
+        Val a = logic_and();
+        while (!bad_ && peek_name("OR")) {
+            ++at_;
+            Val b = logic_and();
+            if (bad_) break;
+            int x = 0, y = 0;
+            if (!to_integer(a, x) || !to_integer(b, y)) {
+                if (bad_) break;
+                continue;
+            }
+            if (!stopped()) a = integer(static_cast<std::int16_t>(x | y));
+        }
+        return a;
+    }
+    Val logic_and() {
+        Val a = sum();
+        while (!bad_ && peek_name("AND")) {
+            ++at_;
+            Val b = sum();
+            if (bad_) break;
+            int x = 0, y = 0;
+            if (!to_integer(a, x) || !to_integer(b, y)) {
+                if (bad_) break;
+                continue;
+            }
+            if (!stopped()) a = integer(static_cast<std::int16_t>(x & y));
+        }
+        return a;
+    }
+
+    // NOT and what follows it up to an AND, an OR or the end of its
+    // parentheses, which it takes before any operator binds it (2 * NOT 1
+    // + 2 is 2 * NOT 3): the ones' complement of its integer.
+    Val logic_not() {
+        // NOT NOT ... nests as parentheses do.
+        if (depth_ == NESTING_LIMIT) {
+            deep_ = true;
+            bad_ = true;
+            return {};
+        }
+        ++at_;
+        ++depth_;
+        Val a = sum();
+        --depth_;
+        if (bad_) return a;
+        int x = 0;
+        if (to_integer(a, x) && !stopped()) return integer(-x - 1);
+        return a;
+    }
+
+    // INT, ABS, SGN and FIX of a parenthesized value, whose CoCo results are
+    // exact: the whole part towards minus infinity, the size, the sign (-1,
+    // 0 or 1) and the whole part towards zero.
+    Val function(std::string_view name) {
+        ++at_;
+        if (!peek_op('(')) {
+            bad_ = true;
+            return {};
+        }
+        Val a = primary();
+        if (bad_) return a;
+        if (a.is_string) {
+            bad_ = true;
+            return a;
+        }
+        if (stopped()) return a;
+        const double d = coco::to_double(a.number);
+        const double r = name == "INT"   ? std::floor(d)
+                         : name == "ABS" ? std::fabs(d)
+                         : name == "SGN" ? static_cast<double>((d > 0) - (d < 0))
+                                         : std::trunc(d);
+        machine_.load(coco::from_double(r));
+        a.number = machine_.value();
+        return a;
+    }
+
     // sum: products joined by + and -, left to right
     Val sum() {
         Val a = product();
@@ -324,6 +431,9 @@ private:
             ++at_;
             return v;
         case Kind::NAME: {
+            if (tok.name == "NOT") return logic_not();
+            if (tok.name == "INT" || tok.name == "ABS" || tok.name == "SGN" || tok.name == "FIX")
+                return function(tok.name);
             const KnownConstant k = lookup_(tok.name);
             if (!k.found) {
                 bad_ = true;
@@ -349,7 +459,7 @@ private:
                 }
                 ++depth_;
                 ++at_;
-                v = sum();
+                v = logic_or();
                 --depth_;
                 if (!bad_ && !peek_op(')')) bad_ = true;
                 if (!bad_) ++at_;

@@ -131,7 +131,29 @@ const Case CASES[] = {
     {" \"A\" + 1", NOT_A_VALUE, false, false, ""},
     {" \"A\" - \"B\"", NOT_A_VALUE, false, false, ""},
     {" -\"A\"", NOT_A_VALUE, false, false, ""},
-    {" INT(5)", NOT_A_VALUE, false, false, ""},
+    {" INT 5", NOT_A_VALUE, false, false, ""},
+    {" INT(\"A\")", NOT_A_VALUE, false, false, ""},
+    {" \"A\" AND 1", NOT_A_VALUE, false, false, ""},
+    {" NOT", NOT_A_VALUE, false, false, ""},
+    {" 1 AND", NOT_A_VALUE, false, false, ""},
+    {" 1 OR OR 2", NOT_A_VALUE, false, false, ""},
+    // the CoCo's logic on 16-bit integers, and its exact functions
+    {" &HFF AND &H0F", OK, false, false, "15"},
+    {" 1 OR 2 AND 4", OK, false, false, "1"},
+    {" NOT 0", OK, false, false, "-1"},
+    {" NOT 1 + 2", OK, false, false, "-4"},
+    {" 2 * NOT 1 + 2", OK, false, false, "-8"},
+    {" NOT 1 AND 6", OK, false, false, "6"},
+    {" -1.5 AND 3", OK, false, false, "2"},
+    {" -32768 OR 1", OK, false, false, "-32767"},
+    {" 32767.5 AND -1", OK, false, false, "32767"},
+    {" (5 OR 2) - (NOT -1)", OK, false, false, "7"},
+    {" INT(5)", OK, false, false, "5"},
+    {" INT(-1.5)", OK, false, false, "-2"},
+    {" FIX(-1.5)", OK, false, false, "-1"},
+    {" ABS(-2.5)", OK, false, false, "2.5"},
+    {" SGN(-7) + SGN(0) * 10 + SGN(.1) * 100", OK, false, false, "99"},
+    {" int (2.7) + fix(2.7)", OK, false, false, "4"},
     {" 5 ' FIVE", NOT_A_VALUE, false, false, ""},
     {" 5 : 6", NOT_A_VALUE, false, false, ""},
     // out of range
@@ -143,6 +165,10 @@ const Case CASES[] = {
     {" BIG * 10", OUT_OF_RANGE, false, false, ""},
     {" 2 ^ 127", OUT_OF_RANGE, false, false, ""},
     {" (-8) ^ .5", OUT_OF_RANGE, false, false, ""},
+    {" &H8001 AND 7", OUT_OF_RANGE, false, false, ""},
+    {" 7 OR -32769", OUT_OF_RANGE, false, false, ""},
+    {" NOT 32768", OUT_OF_RANGE, false, false, ""},
+    {" INT(1 / 0)", DIVIDE_BY_ZERO, false, false, ""},
 };
 
 TEST(ConstantValue, EachKindOfValueAndFault) {
@@ -176,6 +202,11 @@ TEST(ConstantValue, ParenthesesNestNoDeeperThanTheBound) {
     for (int i = 0; i < 100000; ++i) signs += "- ";
     EXPECT_EQ(value_of(signs + "5").text, "5");
     EXPECT_EQ(value_of(signs + "-5").text, "-5");
+    // NOT after NOT nests, as parentheses do.
+    std::string nots = " ";
+    for (int i = 0; i < 100000; ++i) nots += "NOT ";
+    EXPECT_EQ(value_of(nots + "5").fault, ValueFault::TOO_DEEP);
+    EXPECT_EQ(value_of(" NOT NOT 5").text, "5");
 }
 
 TEST(ConstantValue, TheScansStringsStandForTheQuotedOnes) {
