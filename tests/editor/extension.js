@@ -9,12 +9,16 @@
 // terminal, which makes the output folder and shows every message in the
 // lines the problem matcher reads, and the translation, the disk image and
 // the cassette file are where the settings put them; a volpex that cannot be
-// found is said so; the command saves the file first.
+// found is said so; the command saves the file first. Without volpex on the
+// PATH no language client starts (the tasks alone); with it, the client of
+// vscode-languageclient (a stand-in that records it) is made for the dialect
+// with `volpex --lsp`, which answers a session driven by vscode-jsonrpc, and
+// deactivation stops it.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const Module = require('module');
-const { Checks } = require('./lib');
+const { Checks, nodeModules } = require('./lib');
 
 const [volpexArg, rootArg] = process.argv.slice(2);
 if (!volpexArg || !rootArg) {
@@ -78,11 +82,56 @@ const vscode = {
     executeTask: async task => (recorded.executed.push(task), {}),
   },
 };
+// The stand-in for vscode-languageclient/node: what the extension made of it.
+const clients = [];
+const languageclient = {
+  TransportKind: { stdio: 0 },
+  LanguageClient: class {
+    constructor(id, name, serverOptions, clientOptions) {
+      Object.assign(this, { id, name, serverOptions, clientOptions, started: false, stopped: false });
+      clients.push(this);
+    }
+    start() {
+      this.started = true;
+      return Promise.resolve();
+    }
+    stop() {
+      this.stopped = true;
+      return Promise.resolve();
+    }
+  },
+};
+const STAND_INS = { vscode, 'vscode-languageclient/node': languageclient };
 const resolve = Module._resolveFilename;
 Module._resolveFilename = function (request, ...rest) {
-  return request === 'vscode' ? 'vscode' : resolve.call(this, request, ...rest);
+  return request in STAND_INS ? request : resolve.call(this, request, ...rest);
 };
-require.cache.vscode = { id: 'vscode', filename: 'vscode', loaded: true, exports: vscode };
+for (const [name, exports] of Object.entries(STAND_INS)) require.cache[name] = { id: name, filename: name, loaded: true, exports };
+// No volpex on the PATH at the first activation.
+const emptyFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'volpex-no-path-'));
+process.on('exit', () => fs.rmSync(emptyFolder, { recursive: true, force: true }));
+process.env.PATH = emptyFolder;
+
+// A session of the server the client was given, driven by vscode-jsonrpc.
+async function serverSession(serverOptions) {
+  const jsonrpc = require(path.join(nodeModules(root), 'vscode-jsonrpc', 'node'));
+  const child = require('child_process').spawn(serverOptions.command, serverOptions.args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise(done => child.on('exit', code => done(code)));
+  const connection = jsonrpc.createMessageConnection(new jsonrpc.StreamMessageReader(child.stdout), new jsonrpc.StreamMessageWriter(child.stdin));
+  const diagnostics = new Promise(done => connection.onNotification('textDocument/publishDiagnostics', done));
+  connection.listen();
+  const init = await connection.sendRequest('initialize', { processId: process.pid, rootUri: null, capabilities: {} });
+  connection.sendNotification('initialized', {});
+  const uri = 'file:///tmp/guess.vbas';
+  connection.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'volpex', version: 1, text: 'TOP PRINT 1\n GOTO TOPP\n' } });
+  const published = await diagnostics;
+  const hover = await connection.sendRequest('textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } });
+  await connection.sendRequest('shutdown');
+  connection.sendNotification('exit');
+  const status = await exited;
+  connection.dispose();
+  return { init, published, hover, status };
+}
 
 function document(file, text, languageId) {
   const lines = text.split('\n');
@@ -210,6 +259,33 @@ function runTerminal(terminal) {
   await recorded.commands['volpex.translate']();
   checks.ok(recorded.terminals.length === 1 && recorded.terminals[0].pty && recorded.messages.some(m => /open the program's folder/.test(m)),
     'without a folder the command runs in a terminal, and says that the Problems panel wants one');
+
+  // The language client: none without volpex on the PATH (above), one with it.
+  checks.equal(clients.length, 0, 'without volpex on the PATH no language client starts, the tasks alone');
+  await extension.deactivate();
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'volpex-path-'));
+  process.on('exit', () => fs.rmSync(bin, { recursive: true, force: true }));
+  fs.symlinkSync(volpex, path.join(bin, 'volpex'));
+  process.env.PATH = `${emptyFolder}${path.delimiter}${bin}`;
+  settings = {};
+  const again = { subscriptions: [] };
+  extension.activate(again);
+  checks.ok(again.subscriptions.length === commands.length + 3, `with volpex on the PATH activation also hands back the client (${again.subscriptions.length})`);
+  checks.equal(clients.map(c => [c.id, c.serverOptions.command, c.serverOptions.args, c.clientOptions.documentSelector, c.started]),
+    [['volpex', path.join(bin, 'volpex'), ['--lsp'], [{ language: 'volpex' }], true]],
+    'the client runs volpex --lsp, found on the PATH, for the files of the dialect');
+  const session = await serverSession(clients[0].serverOptions);
+  checks.ok(session.init.capabilities.hoverProvider && session.init.capabilities.renameProvider.prepareProvider,
+    `the server it starts answers initialize: ${JSON.stringify(session.init.capabilities)}`);
+  checks.equal(session.published.diagnostics.map(d => [d.range.start.line, d.range.start.character, d.range.end.character, d.message]),
+    [[1, 6, 10, 'Jump target is not a label - TOPP']], 'and publishes the diagnostics of the file it is given');
+  checks.equal(session.hover.contents.value, 'label TOP: line 1 of the output', 'and answers a hover');
+  checks.equal(session.status, 0, 'and ends with status 0 after shutdown and exit');
+  await extension.deactivate();
+  checks.ok(clients[0].stopped, 'deactivation stops the client');
+  settings = { program: path.join(work, 'no-such-volpex') };
+  extension.activate({ subscriptions: [] });
+  checks.equal(clients.length, 1, 'a volpex.program that names no program starts no client');
   checks.done();
 })().catch(e => {
   console.log(`FAIL: ${e.stack}`);

@@ -1,13 +1,15 @@
 'use strict';
 // The volpex extension: the dialect's language (grammar, configuration and
-// snippets are in package.json), the tasks that translate a program, and the
-// .bas files whose first lines show the dialect opened as it.
+// snippets are in package.json), the tasks that translate a program, the
+// .bas files whose first lines show the dialect opened as it, and the
+// language client of `volpex --lsp` when volpex is found.
 //
-// Each feature is a module whose register(context) returns its disposables;
-// a language client for `volpex --lsp` joins FEATURES the same way.
+// Each feature is a module whose register(context) returns its disposables,
+// and whose deactivate(), when it has one, is waited for at the end.
 const vscode = require('vscode');
 const { isDialect, LINES_LOOKED_AT } = require('./detect');
 const tasks = require('./tasks');
+const { languageClient } = require('./client');
 
 const LANGUAGE = 'volpex';
 
@@ -27,7 +29,7 @@ const detection = {
   },
 };
 
-const FEATURES = [detection, tasks];
+const FEATURES = [detection, tasks, languageClient];
 
 function activate(context) {
   for (const feature of FEATURES) context.subscriptions.push(...feature.register(context));
