@@ -10,8 +10,8 @@ import pathlib
 import re
 import sys
 
-ORDER = ["platform", "io", "core", "disk", "cassette", "trace", "tables", "xref", "scan", "translate", "import",
-         "driver", "lsp"]
+ORDER = ["platform", "io", "core", "basic", "disk", "cassette", "trace", "tables", "xref", "scan", "translate",
+         "import", "driver", "lsp"]
 ENTRY = len(ORDER)  # a file directly in src/
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
