@@ -97,9 +97,9 @@ int excused_warnings(std::string_view console) {
 //   between them) up to the end of the statement, and a THEN or ELSE
 //   followed by a number but not so; a keyword but TIMER followed by =; a
 //   statement that begins with = or with a name that no = follows (after
-//   its subscripts); USR with a number of two digits; an &H
-//   or &O literal with letters or digits glued to it that are none of its
-//   digits (`&H3EFOR30`);
+//   its subscripts); USR with a number of two digits; an &H or &O literal
+//   with letters or digits glued to it that are none of its digits
+//   (`&H3EFOR30`);
 // - the differences of import and translation known today: a number with
 //   an exponent glued to a name (`PRINT 1E5X`, `PRINT 2.5ET`: the
 //   translation reads one name), `LIST -20` and `LLIST -20` (the translation
