@@ -83,6 +83,8 @@ seeds_constants() {
   printf '\200.1+.2-.3\n1/3-.333333333\n65535*65535\n12345678.25*1\n999999999.5\n.0099999999\n5E-9\n' \
     > "$corpus/seed-expr-numbers"
   printf '\200$"XA$;"\n$"=N9;"\n PRINT S0$;S1$\n#XREF_ON\n((((1))))\n$"P16"\n' > "$corpus/seed-expr-strings"
+  printf '\200&HFF AND 15\nNOT 0\n-1 OR 2\nINT(-2.5)\nABS(N3)+SGN(-3)*FIX(2.7)\n1 AND 2 OR 3\n32768 AND 1\n' \
+    > "$corpus/seed-expr-logic"
 }
 
 failed=0
