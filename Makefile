@@ -1,6 +1,8 @@
 # Thin front over CMake: `make demo` builds volpex and translates an example,
 # `make test` builds everything and runs every test. Every build here treats
 # compiler warnings as errors (VOLPEX_WERROR); a plain cmake build only warns.
+# BUILD: the build folder; JOBS: how many compilers and tests run at once
+# (every core by default): make test JOBS=2 BUILD=build-small.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
@@ -52,9 +54,12 @@ package: build
 WINDOWS_BUILD ?= build-windows
 WINE ?= wine
 export WINEDEBUG ?= -all
+# -Wno-attributes at the link: the link-time optimisation of the unit tests
+# would warn once a function of GoogleTest that asks for a symbol visibility,
+# which a Windows program does not have (volpex.exe itself asks for none).
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON -DVOLPEX_WERROR=ON >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DVOLPEX_TESTS=ON -DVOLPEX_WERROR=ON -DCMAKE_EXE_LINKER_FLAGS=-Wno-attributes >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 test-windows: build windows
