@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for a bounded time: fuzz/run.sh [SECONDS] [LIBFUZZER_ARGS...]
 # SECONDS (default 300) is split evenly among the targets: FUZZ_TARGETS, default
-# "volpex import constants" (fuzz/fuzz_NAME.cpp). FUZZ_BUILD is the folder (default
+# "volpex import constants" (fuzz/fuzz_NAME.cpp; FUZZ_TARGETS=lsp fuzzes the
+# language server). FUZZ_BUILD is the folder (default
 # build-fuzz/) of the targets, their seed corpora (corpus/ for volpex, corpus-NAME/
 # for the others), made from the golden cases' sources, and findings/ (NAME-crash-...).
 # Every target runs; the status is 1 when one of them found something.
@@ -85,6 +86,35 @@ seeds_constants() {
   printf '\200$"XA$;"\n$"=N9;"\n PRINT S0$;S1$\n#XREF_ON\n((((1))))\n$"P16"\n' > "$corpus/seed-expr-strings"
   printf '\200&HFF AND 15\nNOT 0\n-1 OR 2\nINT(-2.5)\nABS(N3)+SGN(-3)*FIX(2.7)\n1 AND 2 OR 3\n32768 AND 1\n' \
     > "$corpus/seed-expr-logic"
+}
+
+seeds_lsp() {
+  local corpus="$1" f
+  # The examples as documents (first byte 1), and a session's messages
+  # (first byte 0): initialize is sent by the target; an open, a hover, a
+  # rename, shutdown and exit.
+  for f in "$top"/examples/*.bas; do
+    seed 001 "$f" "$corpus/seed-document-$(basename "$f")"
+  done
+  python3 - "$corpus/seed-session" <<'PY'
+import json, sys
+uri = "file:///a.bas"
+messages = [
+    {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+     "params": {"textDocument": {"uri": uri, "version": 1, "text": "#CONSTANT N = 3\nTOP X = N\n GOTO TOP\n"}}},
+    {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
+     "params": {"textDocument": {"uri": uri}, "position": {"line": 2, "character": 7}}},
+    {"jsonrpc": "2.0", "id": 3, "method": "textDocument/rename",
+     "params": {"textDocument": {"uri": uri}, "position": {"line": 1, "character": 1}, "newName": "START"}},
+    {"jsonrpc": "2.0", "id": 4, "method": "shutdown"},
+    {"jsonrpc": "2.0", "method": "exit"},
+]
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\0")
+    for m in messages:
+        body = json.dumps(m).encode()
+        out.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+PY
 }
 
 failed=0
