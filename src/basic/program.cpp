@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "basic/tokens.hpp"
 
@@ -33,17 +34,27 @@ unsigned pair_at(const unsigned char* bytes, std::size_t at) { return (unsigned{
 
 } // namespace
 
-bool tokenize_program(std::string_view text, std::vector<unsigned char>& program, TokenizeFault& fault) {
+bool tokenize_program(std::string_view text, std::vector<unsigned char>& program, TokenizeFault& fault,
+                      CocoBasic basic) {
     program.clear();
     std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    entries.reserve(text.size() / 16 + 16);
     bool rising = true;
     const std::size_t n = text.size();
     long long line = 0;
+    // The next CR and the next LF at or after a line's start, each looked
+    // for again once passed.
+    const auto find = [&](char c, std::size_t from) {
+        const void* p = std::memchr(text.data() + from, c, n - from);
+        return p == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+    };
+    std::size_t next_cr = 0, next_lf = 0;
+    bool cr_looked = false, lf_looked = false;
     for (std::size_t at = 0; at < n;) {
         ++line;
-        std::size_t end = at;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+        if (!cr_looked || (next_cr < at && next_cr < n)) next_cr = find('\r', at), cr_looked = true;
+        if (!lf_looked || (next_lf < at && next_lf < n)) next_lf = find('\n', at), lf_looked = true;
+        const std::size_t end = std::min(next_cr, next_lf);
         const std::size_t next = end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? end + 2 : end + 1;
         std::size_t i = at;
         while (i < end && text[i] == ' ') ++i;
@@ -79,18 +90,28 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
         }
         entries.resize(kept);
     }
-    program.reserve(text.size() + 2 * entries.size() + 2);
+    // Room for the longest it can be: a line's text crunches to at most one
+    // byte more, and its link, number and $00 take 5.
+    std::size_t most = 2;
+    for (const Entry& e : entries) most += e.size + 6;
+    program.resize(most);
+    const bool seven_bit = !has_high_byte(text);
+    unsigned char* const first = program.data();
+    unsigned char* out = first;
     for (const Entry& e : entries) {
         if (e.size == 0) continue;
-        const std::size_t start = program.size();
-        program.resize(start + 4);
-        put_pair(program, start + 2, e.number);
-        crunch_line(text.substr(e.at, e.size), program);
-        program.push_back(0);
-        put_pair(program, start, static_cast<unsigned>((PROGRAM_ADDRESS + program.size()) & 0xFFFF));
+        unsigned char* const line_start = out;
+        line_start[2] = static_cast<unsigned char>(e.number >> 8);
+        line_start[3] = static_cast<unsigned char>(e.number & 0xFF);
+        out = crunch_into(text.substr(e.at, e.size), line_start + 4, basic, seven_bit);
+        *out++ = 0;
+        const auto link = static_cast<unsigned>((PROGRAM_ADDRESS + static_cast<std::size_t>(out - first)) & 0xFFFF);
+        line_start[0] = static_cast<unsigned char>(link >> 8);
+        line_start[1] = static_cast<unsigned char>(link & 0xFF);
     }
-    program.push_back(0);
-    program.push_back(0);
+    *out++ = 0;
+    *out++ = 0;
+    program.resize(static_cast<std::size_t>(out - first));
     return true;
 }
 

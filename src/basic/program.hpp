@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basic/tokens.hpp"
+
 namespace vpx {
 
 // Where Disk BASIC keeps a program: the address of its first line, which
@@ -33,8 +35,10 @@ struct TokenizeFault {
 // the order of their numbers (a later line of a number in place of an
 // earlier one; a number alone takes its line out), blank lines passed over.
 // `program` is emptied first and keeps its room; false (and `program`
-// empty) on a line the CoCo would not take as a program line.
-bool tokenize_program(std::string_view text, std::vector<unsigned char>& program, TokenizeFault& fault);
+// empty) on a line the CoCo would not take as a program line. `basic`: the
+// BASIC whose keywords are crunched.
+bool tokenize_program(std::string_view text, std::vector<unsigned char>& program, TokenizeFault& fault,
+                      CocoBasic basic = CocoBasic::SUPER);
 
 // The program in the disk form that SAVE writes: $FF, the program's length
 // (2 bytes, high first), the program.

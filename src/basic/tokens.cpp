@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vpx {
 
@@ -72,6 +73,8 @@ struct Keyword {
     bool function;
 };
 
+enum class Kind : unsigned char { PLAIN, QUOTE, QUESTION, APOSTROPHE, OPERATOR, SEARCH };
+
 struct Dictionary {
     // The tables as the ROM holds them, in its order: the statements', then
     // the functions'; each keyword's last byte with bit 7 set.
@@ -82,15 +85,28 @@ struct Dictionary {
         bool function;
     };
     std::array<Packed, 8> packed;
-    // By a keyword's first character, the keywords in the ROM's order.
-    std::array<std::vector<Keyword>, 128> by_first;
+    // By a text's first two characters (a second past the text's end is
+    // 0), the keywords it may begin with, in the ROM's order: those whose
+    // first two characters they are, and the keywords of one character.
+    std::vector<Keyword> candidates;
+    std::array<std::uint16_t, 128 * 128> first_candidate {};
+    std::array<std::uint8_t, 128 * 128> candidate_count {};
+    // What the crunch does at a character outside strings, comments and
+    // DATA; and the token of each operator of one character.
+    std::array<Kind, 256> kind {};
+    std::array<unsigned char, 128> operator_token {};
     std::array<std::string_view, 128> statement {}; // by token - $80
     std::array<std::string_view, 128> function {};
 
-    Dictionary() {
+    int tables = 0; // of the statements', and as many of the functions'
+
+    // The tables of the BASICs up to `tables` (1: Color BASIC, 4: all four).
+    explicit Dictionary(int tables_present) : tables(tables_present) {
+        std::vector<Keyword> in_order;
         std::size_t t = 0;
         for (int pass = 0; pass < 2; ++pass) {
-            for (const Table& tab : pass == 0 ? STATEMENT_TABLES : FUNCTION_TABLES) {
+            for (int which = 0; which < tables; ++which) {
+                const Table& tab = (pass == 0 ? STATEMENT_TABLES : FUNCTION_TABLES)[which];
                 Packed& p = packed[t++];
                 p.count = tab.count;
                 p.first = tab.first;
@@ -100,19 +116,47 @@ struct Dictionary {
                     for (std::size_t i = 0; i < w.size(); ++i)
                         p.bytes.push_back(static_cast<unsigned char>(w[i] | (i + 1 == w.size() ? 0x80 : 0)));
                     const auto token = static_cast<unsigned char>(0x80 | (tab.first + k));
-                    by_first[static_cast<unsigned char>(w[0])].push_back({w, token, pass == 1});
+                    in_order.push_back({w, token, pass == 1});
                     (pass == 0 ? statement : function)[static_cast<std::size_t>(tab.first + k)] = w;
                 }
             }
         }
+        for (std::size_t pair = 0; pair < first_candidate.size(); ++pair) {
+            const char c0 = static_cast<char>(pair / 128), c1 = static_cast<char>(pair % 128);
+            first_candidate[pair] = static_cast<std::uint16_t>(candidates.size());
+            for (const Keyword& k : in_order)
+                if (k.text[0] == c0 && (k.text.size() == 1 || k.text[1] == c1)) candidates.push_back(k);
+            candidate_count[pair] = static_cast<std::uint8_t>(candidates.size() - first_candidate[pair]);
+        }
+        for (int c = 0; c < 256; ++c) {
+            Kind& k = kind[static_cast<std::size_t>(c)];
+            if (c == '"') k = Kind::QUOTE;
+            else if (c == '?') k = Kind::QUESTION;
+            else if (c == '\'') k = Kind::APOSTROPHE;
+            else if (c >= 'A' && c <= 'Z') k = Kind::SEARCH;
+            else if (c >= 0x80) k = Kind::SEARCH; // compared as the ROM compares it
+            else k = Kind::PLAIN;                 // digits, : ; blanks, lower case and the rest: no keyword begins so
+        }
+        for (const Keyword& k : in_order) {
+            if (k.text.size() != 1 || k.text[0] == '\'') continue;
+            const auto c = static_cast<unsigned char>(k.text[0]);
+            kind[c] = Kind::OPERATOR;
+            operator_token[c] = k.token;
+        }
         // LIST shows the byte in the gap before LPEEK as LPEEK.
-        function[0x28] = function[0x29];
+        if (tables == 4) function[0x28] = function[0x29];
     }
 };
 
-const Dictionary& dictionary() {
-    static const Dictionary d;
-    return d;
+const Dictionary& dictionary(CocoBasic basic = CocoBasic::SUPER) {
+    static const Dictionary color(1), extended(2), disk(3), super(4);
+    switch (basic) {
+    case CocoBasic::COLOR: return color;
+    case CocoBasic::EXTENDED: return extended;
+    case CocoBasic::DISK: return disk;
+    case CocoBasic::SUPER: break;
+    }
+    return super;
 }
 
 bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
@@ -123,7 +167,8 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 std::size_t rom_search(const Dictionary& d, std::string_view text, std::size_t at, unsigned char& token,
                        bool& function) {
     const auto in = [&](std::size_t i) -> unsigned { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    for (const Dictionary::Packed& p : d.packed) {
+    for (int t = 0; t < 2 * d.tables; ++t) {
+        const Dictionary::Packed& p = d.packed[static_cast<std::size_t>(t)];
         const std::vector<unsigned char>& bytes = p.bytes;
         std::size_t y = 0;
         for (int k = 0; k < p.count; ++k) {
@@ -151,28 +196,39 @@ std::size_t rom_search(const Dictionary& d, std::string_view text, std::size_t a
 // ROM's order, that the text at `at` begins with.
 std::size_t fast_search(const Dictionary& d, std::string_view text, std::size_t at, unsigned char& token,
                         bool& function) {
-    for (const Keyword& k : d.by_first[static_cast<unsigned char>(text[at])]) {
-        if (text.size() - at >= k.text.size() && text.compare(at, k.text.size(), k.text) == 0) {
-            token = k.token;
-            function = k.function;
-            return k.text.size();
+    const std::size_t left = text.size() - at;
+    const char* here = text.data() + at;
+    const std::size_t pair = static_cast<std::size_t>(here[0]) * 128 + (left > 1 ? static_cast<std::size_t>(here[1]) : 0);
+    const Keyword* k = d.candidates.data() + d.first_candidate[pair];
+    for (const Keyword* end = k + d.candidate_count[pair]; k != end; ++k) {
+        const std::size_t size = k->text.size();
+        if (size > left) continue;
+        std::size_t i = 2;
+        while (i < size && here[i] == k->text[i]) ++i;
+        if (i >= size) {
+            token = k->token;
+            function = k->function;
+            return size;
         }
     }
     return 0;
 }
 
+} // namespace
+
 bool has_high_byte(std::string_view text) {
     std::uint64_t high = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word = 0;
-        for (std::size_t b = 0; b < 8; ++b) word |= std::uint64_t{static_cast<unsigned char>(text[i + b])} << (8 * b);
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
         high |= word;
     }
     for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
     return (high & 0x8080808080808080u) != 0;
 }
 
+namespace {
 } // namespace
 
 std::string_view statement_keyword(unsigned char token) {
@@ -183,80 +239,94 @@ std::string_view function_keyword(unsigned char token) {
     return token >= 0x80 ? dictionary().function[token - 0x80u] : std::string_view{};
 }
 
-void crunch_line(std::string_view text, std::vector<unsigned char>& out) {
-    const Dictionary& d = dictionary();
-    const bool exact = has_high_byte(text);
+unsigned char* crunch_into(std::string_view text, unsigned char* out, CocoBasic basic, bool seven_bit) {
+    const Dictionary& d = dictionary(basic);
+    const bool exact = !seven_bit && has_high_byte(text);
     const std::size_t n = text.size();
-    bool in_name = false; // the ROM's "illegal token" flag: a name's letters and digits follow
-    bool in_data = false;
+    const auto* const t = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
-    const auto copy_rest = [&] {
-        out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
-        i = n;
+    const auto copy = [&](std::size_t to) {
+        std::memcpy(out, t + i, to - i);
+        out += to - i;
+        i = to;
+    };
+    // A quoted string copied to its closing quote, or the line's end.
+    const auto copy_string = [&] {
+        const void* close = std::memchr(t + i + 1, '"', n - i - 1);
+        copy(close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1);
     };
     while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i++]);
-        if (in_name) {
-            if (is_upper(c) || is_digit(c)) {
-                out.push_back(c);
+        const unsigned char c = t[i];
+        switch (d.kind[c]) {
+        case Kind::PLAIN: // stored as it stands, and so is what follows of its kind
+            do *out++ = t[i++];
+            while (i < n && d.kind[t[i]] == Kind::PLAIN);
+            continue;
+        case Kind::QUOTE: copy_string(); continue;
+        case Kind::QUESTION:
+            *out++ = TOKEN_PRINT;
+            ++i;
+            continue;
+        case Kind::APOSTROPHE:
+            *out++ = ':';
+            *out++ = TOKEN_APOSTROPHE;
+            ++i;
+            copy(n);
+            continue;
+        case Kind::OPERATOR:
+            if (!exact) {
+                *out++ = d.operator_token[c];
+                ++i;
                 continue;
             }
-            in_name = false;
-        }
-        if (c == ' ') {
-            out.push_back(c);
-            continue;
-        }
-        if (c == '"') { // copied to the closing quote, or the line's end
-            out.push_back(c);
-            const std::size_t close = text.find('"', i);
-            const std::size_t end = close == std::string_view::npos ? n : close + 1;
-            out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                       text.begin() + static_cast<std::ptrdiff_t>(end));
-            i = end;
-            continue;
-        }
-        if (in_data) {
-            out.push_back(c);
-            if (c == ':') in_data = false;
-            continue;
-        }
-        if (c == '?') {
-            out.push_back(TOKEN_PRINT);
-            continue;
-        }
-        if (c == '\'') {
-            out.push_back(':');
-            out.push_back(TOKEN_APOSTROPHE);
-            copy_rest();
             break;
-        }
-        if (c >= '0' && c <= ';') { // digits, colon and semicolon
-            out.push_back(c);
-            continue;
+        case Kind::SEARCH: break;
         }
         unsigned char token = 0;
         bool function = false;
-        const std::size_t at = i - 1;
-        const std::size_t length = exact ? rom_search(d, text, at, token, function) : fast_search(d, text, at, token, function);
-        if (length == 0) { // no keyword: copied, and a letter starts a name
-            out.push_back(c);
-            in_name = is_upper(c);
+        const std::size_t length = exact ? rom_search(d, text, i, token, function) : fast_search(d, text, i, token, function);
+        if (length == 0) {
+            // No keyword: copied, and an upper-case letter starts a name, whose
+            // letters and digits are copied with no keyword looked for.
+            *out++ = t[i++];
+            if (is_upper(c))
+                while (i < n && (is_upper(t[i]) || is_digit(t[i]))) *out++ = t[i++];
             continue;
         }
-        i = at + length;
+        i += length;
         if (function) {
-            out.push_back(TOKEN_FUNCTION);
-            out.push_back(token);
+            *out++ = TOKEN_FUNCTION;
+            *out++ = token;
         } else if (token == TOKEN_ELSE) {
-            out.push_back(':');
-            out.push_back(token);
+            *out++ = ':';
+            *out++ = token;
         } else {
-            out.push_back(token);
-            if (token == TOKEN_DATA) in_data = true;
-            if (token == TOKEN_REM) copy_rest();
+            *out++ = token;
+            if (token == TOKEN_REM) {
+                copy(n);
+            } else if (token == TOKEN_DATA) {
+                // The items copied up to a colon outside quotes, which ends them.
+                while (i < n) {
+                    const unsigned char e = t[i];
+                    if (e == '"') {
+                        copy_string();
+                        continue;
+                    }
+                    *out++ = e;
+                    ++i;
+                    if (e == ':') break;
+                }
+            }
         }
     }
+    return out;
+}
+
+void crunch_line(std::string_view text, std::vector<unsigned char>& out, CocoBasic basic) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size() + 1);
+    unsigned char* end = crunch_into(text, out.data() + start, basic);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 bool list_line(const unsigned char* bytes, std::size_t size, std::string& out, std::size_t& bad,

@@ -20,12 +20,17 @@ inline constexpr unsigned char TOKEN_PRINT = 0x87;      // also what ? is stored
 inline constexpr unsigned char TOKEN_FUNCTION = 0xFF;   // before the token of a function
 
 // The keyword of a statement token ($80 FOR to $F8 ATTR), and of a function
-// token (the byte after $FF: $80 SGN to $AD ERLIN); empty for a byte that
-// no keyword has. The CoCo 3's ROM numbers its five functions from $A9
+// token (the byte after $FF: $80 SGN to $AD ERLIN), of any of the four
+// BASICs; empty for a byte that no keyword has. The CoCo 3's ROM numbers its five functions from $A9
 // (LPEEK) to $AD (ERLIN), one past the gap it leaves after Disk BASIC's $A7
 // AS; LIST shows $A8 as LPEEK too, and so does this.
 std::string_view statement_keyword(unsigned char token);
 std::string_view function_keyword(unsigned char token);
+
+// The BASIC of the CoCo that crunches a line: Color BASIC alone, with
+// Extended BASIC, with Disk BASIC too, or the CoCo 3's Super Extended BASIC
+// (with Disk BASIC): the keyword tables its ROMs hold.
+enum class CocoBasic : unsigned char { COLOR, EXTENDED, DISK, SUPER };
 
 // Appends to `out` the crunch of a line's text, as the ROM crunches what
 // follows the line number and the blanks after it (the $00 that ends a
@@ -40,8 +45,15 @@ std::string_view function_keyword(unsigned char token);
 // tables, the first that matches winning, and only in upper case. A byte
 // over 127 outside a string, a comment and DATA is compared as the ROM
 // compares it, the dictionary's bytes subtracted from it, except that no
-// comparison runs past a table's last keyword.
-void crunch_line(std::string_view text, std::vector<unsigned char>& out);
+// comparison runs past a table's last keyword. `basic` gives the tables.
+void crunch_line(std::string_view text, std::vector<unsigned char>& out, CocoBasic basic = CocoBasic::SUPER);
+// The same written at `out`, which has room for text.size() + 1 bytes (no
+// line crunches longer: only ' adds a byte); returns the end of what it
+// wrote. `seven_bit`: the caller knows the text has no byte over 127.
+unsigned char* crunch_into(std::string_view text, unsigned char* out, CocoBasic basic = CocoBasic::SUPER,
+                           bool seven_bit = false);
+// Whether a text has a byte over 127.
+bool has_high_byte(std::string_view text);
 
 // A token's place in a listed line: its keyword's offset in the text and
 // its length.

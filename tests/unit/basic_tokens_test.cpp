@@ -126,6 +126,28 @@ TEST(BasicCrunch, KeywordsInTheRomsSearchOrder) {
     });
 }
 
+// A CoCo without the later ROMs has only the tables of those it has: their
+// keywords are names to it, and Super Extended BASIC's first numbers apply
+// only with it.
+TEST(BasicCrunch, OnlyTheTablesOfTheRomsPresent) {
+    const auto at = [](std::string_view text, CocoBasic basic) {
+        Bytes out;
+        crunch_line(text, out, basic);
+        return hex(out);
+    };
+    EXPECT_EQ(at("LINE", CocoBasic::COLOR), hex(bytes_of({"`LINE`"})));
+    EXPECT_EQ(at("LINE", CocoBasic::EXTENDED), hex(bytes_of({"BB"})));
+    EXPECT_EQ(at("PLAYER", CocoBasic::COLOR), hex(bytes_of({"`PLAYER`"})));
+    EXPECT_EQ(at("DIR", CocoBasic::EXTENDED), hex(bytes_of({"`DIR`"})));
+    EXPECT_EQ(at("DIR", CocoBasic::DISK), hex(bytes_of({"CE"})));
+    EXPECT_EQ(at("LOCATE", CocoBasic::DISK), hex(bytes_of({"FF", "A4", "`ATE`"})));
+    EXPECT_EQ(at("WIDTH", CocoBasic::DISK), hex(bytes_of({"`WIDTH`"})));
+    EXPECT_EQ(at("ERROR", CocoBasic::DISK), hex(bytes_of({"`ERROR`"})));
+    EXPECT_EQ(at("ATN(1)", CocoBasic::COLOR), hex(bytes_of({"`ATN(1)`"})));
+    EXPECT_EQ(at("\xD7", CocoBasic::DISK), hex(bytes_of({"D9"})));  // W plus 128: WRITE, no WIDTH
+    EXPECT_EQ(at("\xD7", CocoBasic::SUPER), hex(bytes_of({"D9"}))); // WRITE comes before WIDTH
+}
+
 // An upper-case letter that begins no keyword starts a name, and the
 // letters and digits after it are copied with no keyword looked for.
 TEST(BasicCrunch, NamesSwallowTheKeywordsGluedToThem) {
