@@ -100,9 +100,8 @@ int excused_warnings(std::string_view console) {
 //   its subscripts); USR with a number of two digits; an &H or &O literal
 //   with letters or digits glued to it that are none of its digits
 //   (`&H3EFOR30`);
-// - the differences of import and translation known today: a number with
-//   an exponent glued to a name (`PRINT 1E5X`, `PRINT 2.5ET`: the
-//   translation reads one name), `LIST -20` and `LLIST -20` (the translation
+// - the differences of import and translation known today: `LIST -20` and
+//   `LLIST -20` (the translation
 //   takes the label for a value), RENUM (the same with its old start), an
 //   assignment to BF or PI (written as they stand; the translation warns of
 //   keywords used as variables).
@@ -191,13 +190,6 @@ bool plain(std::string_view program) {
                     if (!p || p->text != "=") return false;
                 }
                 break;
-            case PieceKind::NUMBER: {
-                const std::size_t e = piece.text.find('E');
-                if (e != std::string_view::npos &&
-                    piece.text.find_first_not_of("0123456789+-", e + 1) != std::string_view::npos)
-                    return false;
-                break;
-            }
             case PieceKind::OTHER:
                 if (start && piece.text == "=") return false;
                 break;

@@ -100,14 +100,13 @@ void crunch(std::string_view text, std::vector<Piece>& pieces) {
             j = n;
         } else if (is_digit(c) || c == '.') {
             while (j < n && (is_digit(text[j]) || text[j] == '.')) ++j;
-            // An exponent: an E that starts no keyword, and what is glued to it.
+            // An exponent, as the CoCo reads a number: an E that starts no
+            // keyword, a sign, the digits; a letter after them starts a name
+            // (1E5X is the number 1E5 and X).
             if (j < n && text[j] == 'E' && keyword_at(text, j).empty()) {
-                const std::size_t e = ++j;
-                while (j < n && glues(text[j])) ++j;
-                if (j == e && j + 1 < n && (text[j] == '+' || text[j] == '-') && is_digit(text[j + 1])) {
-                    j += 2;
-                    while (j < n && is_digit(text[j])) ++j;
-                }
+                ++j;
+                if (j + 1 < n && (text[j] == '+' || text[j] == '-') && is_digit(text[j + 1])) ++j;
+                while (j < n && is_digit(text[j])) ++j;
             }
             piece(PieceKind::NUMBER, i, j);
         } else if (c == '&') {
