@@ -28,6 +28,48 @@ struct RequestError {
     std::string message;
 };
 
+// The deepest nesting of arrays and objects taken: the protocol needs a few
+// levels, and a value nested deeper is refused before it is parsed, so that
+// nothing recurses that far.
+constexpr int MAX_DEPTH = 64;
+
+bool nested_too_deeply(std::string_view body) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_DEPTH) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// A whole number of the protocol (a line, a character, a version): a
+// fraction is cut off, and a number past the range of long long stops at
+// its edge.
+long long integer(const json& j) {
+    if (j.is_number_integer()) return j.get<long long>();
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        constexpr double EDGE = 9.0e18;
+        return d >= EDGE ? static_cast<long long>(EDGE) : d <= -EDGE ? -static_cast<long long>(EDGE) : static_cast<long long>(d);
+    }
+    throw RequestError{INVALID_PARAMS, "Invalid params: a number is expected, not " + std::string(j.type_name())};
+}
+
+long long version_of(const json& document) {
+    const auto at = document.find("version");
+    return at == document.end() || at->is_null() ? 0 : integer(*at);
+}
+
 // The length and UTF-16 units of the UTF-8 sequence at `i`; a byte that
 // starts no whole sequence counts alone, as one unit.
 void step(std::string_view s, std::size_t i, std::size_t& bytes, int& units) {
@@ -124,6 +166,10 @@ const Document* Server::document(const std::string& uri) const {
 }
 
 void Server::handle(std::string_view body, std::vector<json>& out) {
+    if (nested_too_deeply(body)) {
+        out.push_back(error_response(nullptr, INVALID_REQUEST, "Invalid request: the message is nested too deeply"));
+        return;
+    }
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
         out.push_back(error_response(nullptr, PARSE_ERROR, "Parse error: the message is no JSON"));
@@ -149,7 +195,8 @@ void Server::handle(std::string_view body, std::vector<json>& out) {
     }
     const std::string method = *method_at;
     const auto params_at = message.find("params");
-    const json params = params_at == message.end() ? json::object() : *params_at;
+    const json no_params = json::object();
+    const json& params = params_at == message.end() ? no_params : *params_at;
 
     if (!has_id) {
         try {
@@ -220,10 +267,10 @@ void Server::notification(const std::string& method, const json& params, std::ve
     if (!initialized_ || shut_down_) return; // before initialize and after shutdown only exit counts
     if (method == "textDocument/didOpen") {
         const json& doc = params.at("textDocument");
-        update(doc.at("uri").get<std::string>(), doc.at("text").get<std::string>(), doc.value("version", 0LL), out);
+        update(doc.at("uri").get<std::string>(), doc.at("text").get<std::string>(), version_of(doc), out);
     } else if (method == "textDocument/didChange") {
         const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-        const long long version = params.at("textDocument").value("version", 0LL);
+        const long long version = version_of(params.at("textDocument"));
         const auto at = documents_.find(uri);
         if (at == documents_.end()) return;
         std::string text = at->second.text;
@@ -235,11 +282,11 @@ void Server::notification(const std::string& method, const json& params, std::ve
             // A change of a range, though the server asks for whole texts.
             const std::vector<std::string_view> lines = split_lines(text);
             const auto offset = [&](const json& p) {
-                const long long l = p.at("line").get<long long>();
+                const long long l = integer(p.at("line"));
                 if (l < 0) return std::size_t{0};
                 if (static_cast<std::size_t>(l) >= lines.size()) return text.size();
                 const std::string_view line = lines[static_cast<std::size_t>(l)];
-                const long long c = p.at("character").get<long long>();
+                const long long c = integer(p.at("character"));
                 const int byte = utf8_ ? static_cast<int>(std::clamp<long long>(c, 0, static_cast<long long>(line.size())))
                                        : byte_at_units(line, c);
                 return static_cast<std::size_t>(line.data() - text.data()) + static_cast<std::size_t>(byte);
@@ -299,8 +346,8 @@ Document& Server::doc_of(const json& params) {
 }
 
 void Server::position_of(const Document& d, const json& p, int& line, int& byte) const {
-    const long long l = p.at("line").get<long long>();
-    const long long c = p.at("character").get<long long>();
+    const long long l = integer(p.at("line"));
+    const long long c = integer(p.at("character"));
     line = -1;
     byte = 0;
     if (l < 0 || static_cast<std::size_t>(l) >= d.lines.size() || c < 0) return;

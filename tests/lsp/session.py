@@ -254,6 +254,8 @@ def session_of_hostile_input():
     c.raw(b"Content-Length: twelve\r\n\r\n")
     check("a Content-Length that is no number", c.receive()["error"]["code"], -32700)
     check("an unknown method", c.request("volpex/noSuchThing", {})["error"]["code"], -32601)
+    c.raw(b"Content-Length: 2000000\r\n\r\n" + b"[" * 1000000 + b"]" * 1000000)
+    check("a message nested a million deep", c.receive()["error"]["code"], -32600)
     c.notify("volpex/noSuchNotification", {})
     check("a request with wrong params", c.request("textDocument/hover", {"textDocument": 5})["error"]["code"], -32602)
     big = " PRINT \"" + "X" * (70 * 1024 * 1024) + "\"\n"

@@ -184,6 +184,40 @@ TEST(LspSession, AnswersErrorsOfTheProtocol) {
     EXPECT_EQ(s.server.exit_status(), 0);
 }
 
+TEST(LspSession, RefusesDeepNestingAndOddNumbers) {
+    Session s;
+    s.start();
+    // Nested deeper than any message of the protocol: refused before it is parsed.
+    for (const std::size_t depth : {65u, 100000u}) {
+        SCOPED_TRACE(depth);
+        const auto out = s.raw("{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"x\",\"params\":" + std::string(depth, '[') +
+                               std::string(depth, ']') + "}");
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]["error"]["code"], vpx::lsp::INVALID_REQUEST);
+    }
+    // Brackets inside strings are no nesting.
+    EXPECT_EQ(s.raw("{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"" + std::string(100, '[') + "\\\"\"}")[0]["error"]["code"],
+              vpx::lsp::METHOD_NOT_FOUND);
+    s.open(" GOTO X\n");
+    struct Case {
+        json line, character;
+        bool answered; // a hover, not null
+        int code;      // an error instead
+    };
+    const Case cases[] = {
+        {0, 2.7, true, 0},     {1e300, 0, false, 0}, {0, -1e300, false, 0},
+        {-3, 1, false, 0},     {0, "1", false, vpx::lsp::INVALID_PARAMS},
+        {0, 18446744073709551615u, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.dump() + " " + c.character.dump());
+        const json answer = s.request("textDocument/hover", {{"textDocument", {{"uri", Session::URI}}},
+                                                             {"position", {{"line", c.line}, {"character", c.character}}}});
+        if (c.code != 0) EXPECT_EQ(answer["error"]["code"], c.code);
+        else EXPECT_EQ(!answer["result"].is_null(), c.answered) << answer.dump();
+    }
+}
+
 TEST(LspSession, ExitWithoutShutdownIsStatusOne) {
     Session s;
     s.start();
