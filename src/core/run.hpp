@@ -47,6 +47,11 @@ struct RunState {
 extern RunState run;
 
 // The command line.
+// The BASIC a program is written for, each level with the keywords of those
+// below it: Color BASIC, Extended, Disk Extended and Super Extended Color
+// BASIC (the CoCo 3's).
+enum class BasicLevel : unsigned char { COLOR, EXTENDED, DISK, SUPER };
+
 struct Options {
     unsigned char quiet = 0;
     std::string fileoutname;
@@ -55,10 +60,13 @@ struct Options {
     bool disk_named = false;     // an argument beginning with "-d" was given
     std::string tape_file_name;  // the cassette file of "-cTAPE"
     bool tape_named = false;     // an argument beginning with "-c" was given
+    bool ascii = false;          // "-a": the disk image and the tape get the program as ASCII text, not tokenized
     bool strict = false;         // "-s": a warning fails the run as an error does
     bool editor = false;         // "-e": the messages about source lines in the editors' form
     bool listing = false;        // "-l": each pass starts with the listing on (a directive may turn it off)
     bool xref = false;           // "-x": each pass starts with the cross-reference on (the same)
+    BasicLevel target = BasicLevel::SUPER; // "-bLEVEL": the keywords of the levels above it are names
+    bool target_named = false;   // a -bLEVEL switch was given
     const char* unknown_switch = nullptr; // the first argument after the source that is no switch
     int arg_count = 0;
     const char* const* arg_vector = nullptr;

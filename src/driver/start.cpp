@@ -1,5 +1,6 @@
 // VPX_START: the command line, the files of the run, the title.
 #include <cstring>
+#include <string_view>
 
 #include "driver/driver.hpp"
 #include "io/files.hpp"
@@ -10,6 +11,18 @@
 #include "tables/tables.hpp"
 
 namespace vpx {
+
+namespace {
+// The level of -bLEVEL, false for a word that names none.
+bool target_level(std::string_view word, BasicLevel& level) {
+    if (word == "color") level = BasicLevel::COLOR;
+    else if (word == "extended") level = BasicLevel::EXTENDED;
+    else if (word == "disk") level = BasicLevel::DISK;
+    else if (word == "super") level = BasicLevel::SUPER;
+    else return false;
+    return true;
+}
+} // namespace
 
 // The switches after the source, once a run, into `options`: the first
 // argument that is none of them is kept, and refused before any file is
@@ -36,6 +49,8 @@ void parse(int argc, const char* const* argv) {
         } else if (a[0] == '-' && a[1] == 'c') {
             options.tape_file_name = a + 2;
             options.tape_named = true;
+        } else if (a[0] == '-' && a[1] == 'b' && target_level(a + 2, options.target)) {
+            options.target_named = true;
         } else if (options.unknown_switch == nullptr) {
             options.unknown_switch = a;
         }
@@ -46,13 +61,15 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
     "  -q         quiet: no title, pass lines or summary (messages still show)\n"
     "  -s         strict: a run with warnings ends with status 1 and leaves the disk image and tape unchanged\n"
     "  -e         messages about source lines as SOURCE:LINE: error|warning: TEXT, for editors\n"
+    "  -bLEVEL    the BASIC the program is for: color, extended, disk or super (the CoCo 3's, the default);\n"
+    "             the keywords of the levels above it are names of the program\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"

@@ -40,6 +40,28 @@ const char* const datav[DATAV_SIZE] = {
 
 
 namespace {
+// The keywords that Color BASIC lacks, by the level that brought them.
+constexpr std::string_view EXTENDED_WORDS[] = {
+    "CIRCLE", "COLOR", "DEF", "DEFUSR", "DEL", "DLOAD", "DRAW", "EDIT", "FN", "GET", "LET", "LINE", "PAINT",
+    "PCLEAR", "PCLS", "PCOPY", "PLAY", "PMODE", "PRESET", "PSET", "PUT", "RENUM", "SCREEN", "TROFF", "TRON",
+    "USING", "TIMER", "ATN", "COS", "EXP", "FIX", "HEX$", "INSTR", "LOG", "POS", "PPOINT", "SQR", "STRING$",
+    "TAN", "VARPTR",
+};
+constexpr std::string_view DISK_WORDS[] = {
+    "BACKUP", "COPY", "DIR", "DRIVE", "DSKI$", "DSKINI", "DSKO$", "FIELD", "FILES", "KILL", "LOAD", "LOADM",
+    "LSET", "MERGE", "RENAME", "RSET", "SAVE", "SAVEM", "UNLOAD", "VERIFY", "WRITE", "DOS", "CVN", "FREE",
+    "LOC", "LOF", "MKN$", "AS",
+};
+constexpr std::string_view SUPER_WORDS[] = {
+    "ATTR", "BRK", "BUTTON", "CMP", "ERLIN", "ERNO", "ERR", "HBUFF", "HCIRCLE", "HCLS", "HCOLOR", "HDRAW",
+    "HGET", "HLINE", "HPAINT", "HPOINT", "HPRINT", "HPUT", "HRESET", "HSCREEN", "HSET", "HSTAT", "LOCATE",
+    "LPEEK", "LPOKE", "PALETTE", "RGB", "WIDTH",
+};
+template <std::size_t N>
+bool among_words(const std::string_view (&words)[N], std::string_view word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
 // READ: the entry at datac, then datac moves on.
 void read_datav(int stmt, StrVal& into) {
     let_or_stop(stmt, into, literal(datav[tables.datac]));
@@ -68,6 +90,7 @@ void load_keyword_tables() {
         read_datav(527, tables.KEYWORD_S);
         ST(528);
         if (tables.KEYWORD_S == TERMINATOR) break;
+        if (!in_target(tables.KEYWORD_S.view())) continue; // a name for the target BASIC
         ST(529);
         ++tables.KEYWORD_TABLE_COUNT;
         ST(530);
@@ -101,7 +124,15 @@ void load_keyword_tables() {
     }
 }
 
+BasicLevel keyword_level(std::string_view word) {
+    if (among_words(EXTENDED_WORDS, word)) return BasicLevel::EXTENDED;
+    if (among_words(DISK_WORDS, word)) return BasicLevel::DISK;
+    if (among_words(SUPER_WORDS, word)) return BasicLevel::SUPER;
+    return BasicLevel::COLOR;
+}
+
 bool is_usr_with_digit(std::string_view word) {
+    if (options.target < BasicLevel::EXTENDED) return false;
     const auto with_digit = [&](std::string_view keyword) {
         return word.size() == keyword.size() + 1 && word.starts_with(keyword) && is_digit(word.back());
     };
@@ -145,7 +176,8 @@ bool is_multi_letter_keyword(std::string_view word) {
     // letter: most labels and names are told at once.
     if (word.size() < 2 || word.size() > 8 || !is_upper(word[0])) return false;
     return std::binary_search(keywords.word.begin(), keywords.word.begin() + static_cast<std::ptrdiff_t>(keywords.count),
-                              word);
+                              word) &&
+           in_target(word);
 }
 
 } // namespace vpx

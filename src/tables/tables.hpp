@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/run.hpp"
 #include "core/strval.hpp"
 #include "tables/table_memory.hpp"
 
@@ -36,10 +37,18 @@ extern const char* const datav[DATAV_SIZE];
 // GOTO, TO or MID$; the one-letter A, B, G and R and "?" are not.
 // A lookup of its own, usable before the keyword table is loaded: no
 // statement, no frame.
+// Only the keywords of the run's target BASIC (-bLEVEL) count.
 bool is_multi_letter_keyword(std::string_view word);
 // Whether a word (in upper case) is USR or DEFUSR with one digit (USR0,
-// DEFUSR9): the CoCo's keyword with the number of its machine-code routine.
+// DEFUSR9): the CoCo's keyword with the number of its machine-code routine
+// (Extended Color BASIC's; a name for a Color BASIC target).
 bool is_usr_with_digit(std::string_view word);
+// The first BASIC level that has the keyword (a word of the keyword table):
+// Color BASIC for its own keywords and for the table's words of no level
+// (A, B, G, R, BF, PI, ?, CONSTANT and the like), else the level that
+// brought it. Whether the run's target has it.
+BasicLevel keyword_level(std::string_view word);
+inline bool in_target(std::string_view word) { return keyword_level(word) <= options.target; }
 
 // What the fast path does with a keyword beyond copying it, told once per
 // row of the keyword table when it is loaded: REM and LET end the scan at

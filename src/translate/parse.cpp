@@ -160,11 +160,13 @@ Point PARSE_GET_NEXT_CH() {
 
 // Whether the word, found in no table, is FN glued to a function's name:
 // the CoCo takes every word of code that begins with FN for FN and a name,
-// before the function's DEF as after it. On a #CONSTANT line the word is
+// before the function's DEF as after it (from Extended Color BASIC on,
+// which brought FN). On a #CONSTANT line the word is
 // the name defined (which define_constant refuses) or a name of the value.
 bool is_glued_fn() {
     const std::string_view word = scan.VLSTRING_S.view();
-    return word.size() > 2 && word.starts_with("FN") && line.DEF_CONSTANT != TRUE;
+    return word.size() > 2 && word.starts_with("FN") && line.DEF_CONSTANT != TRUE &&
+           options.target >= BasicLevel::EXTENDED; // Color BASIC has no FN
 }
 
 namespace {

@@ -210,6 +210,11 @@ void xref_print() {
     std::string row;
     std::string first;
     console().write("\nCross-reference\n");
+    if (options.target_named) {
+        static constexpr const char* LEVELS[] = {"Color BASIC", "Extended Color BASIC", "Disk Extended Color BASIC",
+                                                 "Super Extended Color BASIC"};
+        console().printf("For %s (-b)\n", LEVELS[static_cast<int>(options.target)]);
+    }
     for (const Section& s : sections) {
         {
             Row heading(row, s.title);

@@ -1,0 +1,5 @@
+4 AA 0, 63
+5 32 40
+6 AB = 32 / 2: PRINT 32; AB; 2
+7 DEF FNAC(AD) = AD / 2: PRINT FNAC(32): AD = USR0(1)
+8 AE
