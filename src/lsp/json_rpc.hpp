@@ -28,6 +28,8 @@ public:
         END,        // the input ended (a message cut short is dropped)
     };
     Result next(std::string& body);
+    // Whether bytes read from the source wait in the buffer.
+    bool buffered() const { return at_ < size_; }
 
 private:
     bool fill();

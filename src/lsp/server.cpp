@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -206,6 +207,7 @@ void Server::handle(std::string_view body, std::vector<json>& out) {
         }
         return;
     }
+    flush(out); // a request answers on the latest text
     try {
         if (!initialized_ && method != "initialize")
             throw RequestError{SERVER_NOT_INITIALIZED, "Server not initialized: initialize comes first"};
@@ -298,6 +300,7 @@ void Server::notification(const std::string& method, const json& params, std::ve
         update(uri, std::move(text), version, out);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
         if (documents_.erase(uri) > 0)
             out.push_back({{"jsonrpc", "2.0"},
                            {"method", "textDocument/publishDiagnostics"},
@@ -310,6 +313,23 @@ void Server::update(const std::string& uri, std::string text, long long version,
     Document& d = documents_[uri];
     d.text = std::move(text);
     d.version = version;
+    if (!deferred_) {
+        translate(uri, out);
+    } else if (std::find(pending_.begin(), pending_.end(), uri) == pending_.end()) {
+        pending_.push_back(uri);
+    }
+}
+
+void Server::flush(std::vector<json>& out) {
+    std::vector<std::string> uris;
+    uris.swap(pending_);
+    for (const std::string& uri : uris)
+        if (documents_.count(uri) > 0) translate(uri, out);
+}
+
+void Server::translate(const std::string& uri, std::vector<json>& out) {
+    Document& d = documents_[uri];
+    const long long version = d.version;
     d.lines = split_lines(d.text);
     d.words = scan_words(d.lines);
     d.translation = translate_text(d.text, {"-q"});
@@ -555,6 +575,22 @@ bool write_output(const std::string& text) {
     }
     return true;
 }
+
+// Whether more input waits to be read, without waiting for it.
+bool input_waiting() {
+#ifdef _WIN32
+    return false; // every change translated as it comes
+#else
+    pollfd in{0, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0;
+#endif
+}
+
+bool write_all(const std::vector<json>& out) {
+    for (const json& m : out)
+        if (!write_output(frame(m.dump(-1, ' ', false, json::error_handler_t::replace)))) return false;
+    return true;
+}
 } // namespace
 
 int serve_stdio() {
@@ -563,11 +599,17 @@ int serve_stdio() {
     ::_setmode(1, _O_BINARY);
 #endif
     Server server;
+    server.defer_translations(true);
     FrameReader reader(read_input);
     std::string body;
     std::vector<json> out;
     while (!server.exited()) {
         out.clear();
+        if (!reader.buffered() && !input_waiting()) { // idle: the kept changes translated
+            server.flush(out);
+            if (!write_all(out)) return 1;
+            out.clear();
+        }
         const FrameReader::Result r = reader.next(body);
         if (r == FrameReader::Result::END) break;
         if (r == FrameReader::Result::BAD_HEADER)
@@ -576,8 +618,7 @@ int serve_stdio() {
             out.push_back(Server::error_response(nullptr, INVALID_REQUEST, "Invalid request: the message is too large"));
         else
             server.handle(body, out);
-        for (const json& m : out)
-            if (!write_output(frame(m.dump(-1, ' ', false, json::error_handler_t::replace)))) return 1;
+        if (!write_all(out)) return 1;
     }
     return server.exit_status();
 }

@@ -49,11 +49,20 @@ public:
 
     const Document* document(const std::string& uri) const;
 
+    // With deferral on, a change is kept and translated at the next flush:
+    // before the next request, or when the input is idle (serve_stdio), so
+    // that changes that come faster than their translations are translated
+    // once, at the last. Off (the default), every change is translated at once.
+    void defer_translations(bool on) { deferred_ = on; }
+    // Every kept change translated, its diagnostics appended to `out`.
+    void flush(std::vector<nlohmann::json>& out);
+
 private:
     nlohmann::json request(const std::string& method, const nlohmann::json& params);
     void notification(const std::string& method, const nlohmann::json& params, std::vector<nlohmann::json>& out);
     nlohmann::json initialize(const nlohmann::json& params);
     void update(const std::string& uri, std::string text, long long version, std::vector<nlohmann::json>& out);
+    void translate(const std::string& uri, std::vector<nlohmann::json>& out);
 
     Document& doc_of(const nlohmann::json& params);
     // The position's line and byte on it, from the protocol's (UTF-16 unless UTF-8 was agreed).
@@ -78,6 +87,8 @@ private:
     bool shut_down_ = false;
     bool exited_ = false;
     bool utf8_ = false; // positions count bytes, not UTF-16 units
+    bool deferred_ = false;
+    std::vector<std::string> pending_; // the documents changed since their translation, under deferral
     std::map<std::string, Document> documents_;
 };
 

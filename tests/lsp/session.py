@@ -229,15 +229,30 @@ def session_of_answers():
                                         "contentChanges": [{"text": "START PRINT 1\n GOTO START\n"}]})
     d = c.diagnostics()
     check("diagnostics after a change", (d["params"]["version"], d["params"]["diagnostics"]), (2, []))
-    for version, text in ((3, " GOTO NOWHERE\n"), (4, " GOTO ELSEWHERE\n")):
-        c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
-                                            "contentChanges": [{"text": text}]})
-    got = [(m["params"]["version"], [x["message"] for x in m["params"]["diagnostics"]])
-           for m in (c.diagnostics(), c.diagnostics())]
-    check("diagnostics of two changes in a row", got,
-          [(3, ["Jump target is not a label - NOWHERE"]), (4, ["Jump target is not a label - ELSEWHERE"])])
-    check("hover after the changes", hover_text(c.request("textDocument/hover", at(0, 3))["result"]),
-          "GOTO (Color BASIC): GOTO label: jumps to a line")
+    # Twenty changes in one write, then a request: the changes that came while
+    # the server was busy are translated once, at the last, before the answer.
+    burst = b""
+    for version in range(3, 23):
+        body = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange",
+                           "params": {"textDocument": {"uri": URI, "version": version},
+                                      "contentChanges": [{"text": f" GOTO NOWHERE{version}\n"}]}}).encode()
+        burst += b"Content-Length: %d\r\n\r\n" % len(body) + body
+    c.next_id += 1
+    body = json.dumps({"jsonrpc": "2.0", "id": c.next_id, "method": "textDocument/hover",
+                       "params": {"textDocument": {"uri": URI}, "position": {"line": 0, "character": 3}}}).encode()
+    c.raw(burst + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    published = []
+    while True:
+        m = c.receive()
+        if m.get("id") == c.next_id:
+            hover = m
+            break
+        published.append((m["params"]["version"], [x["message"] for x in m["params"]["diagnostics"]]))
+    check("a burst of changes: its last version's diagnostics before the answer", published[-1:],
+          [(22, ["Jump target is not a label - NOWHERE22"])])
+    check("and the versions only go up", [v for v, _ in published] == sorted({v for v, _ in published}), True)
+    check("and they are translated fewer times than they came", len(published) < 20, True)
+    check("hover after the changes", hover_text(hover["result"]), "GOTO (Color BASIC): GOTO label: jumps to a line")
     c.notify("textDocument/didClose", doc)
     check("diagnostics cleared on close", c.diagnostics()["params"]["diagnostics"], [])
     check("exit status after shutdown and exit", c.finish(), 0)

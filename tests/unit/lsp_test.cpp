@@ -261,6 +261,30 @@ TEST(LspSession, DiagnosticsOnOpenAndChange) {
     EXPECT_EQ(s.server.document(Session::URI), nullptr);
 }
 
+TEST(LspSession, DeferredChangesAreTranslatedOnceAtTheLast) {
+    Session s;
+    s.server.defer_translations(true);
+    s.start();
+    EXPECT_TRUE(s.open(" GOTO A\n").empty());
+    for (int version = 2; version <= 4; ++version)
+        EXPECT_TRUE(s.send({{"jsonrpc", "2.0"},
+                            {"method", "textDocument/didChange"},
+                            {"params",
+                             {{"textDocument", {{"uri", Session::URI}, {"version", version}}},
+                              {"contentChanges", json::array({{{"text", " GOTO B" + std::to_string(version) + "\n"}}})}}}})
+                        .empty());
+    // A request translates the kept change first: its diagnostics, then the answer.
+    const auto out = s.send({{"jsonrpc", "2.0"}, {"id", 50}, {"method", "textDocument/documentSymbol"},
+                             {"params", {{"textDocument", {{"uri", Session::URI}}}}}});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]["params"]["version"], 4);
+    EXPECT_EQ(out[0]["params"]["diagnostics"][0]["message"], "Jump target is not a label - B4");
+    EXPECT_EQ(out[1]["id"], 50);
+    std::vector<json> more;
+    s.server.flush(more);
+    EXPECT_TRUE(more.empty());
+}
+
 json range(int line, int start, int end) {
     return {{"start", {{"line", line}, {"character", start}}}, {"end", {{"line", line}, {"character", end}}}};
 }
