@@ -62,13 +62,14 @@ void undefine(int row) {
 }
 
 // The word a #CONSTANT line names before its "=" (or, without one, up to
-// its value's end): the last word there after the directive word, in upper
-// case as the scan takes it, with the "$" after it; empty when there is none.
+// an apostrophe or the line's end): the last word there after the directive
+// word, in upper case as the scan takes it, with the "$" after it (REM too);
+// empty when there is none.
 std::string defined_word(std::string_view text) {
     std::string last;
     bool directive_passed = false;
     std::size_t i = 0;
-    while (i < text.size() && text[i] != '=') {
+    while (i < text.size() && text[i] != '=' && text[i] != '\'') {
         if (text[i] == '"') {
             const std::size_t end = text.find('"', i + 1);
             if (end == std::string_view::npos) break;
@@ -174,7 +175,7 @@ void define_constant() {
     }
     if (row == 0) {
         if (again != 0) report(Message::CONSTANT_DEFINED_TWICE, {name_of(again)});
-        else name_taken_otherwise(defined_word(text));
+        else name_taken_otherwise(defined_word(line.IN_LINE_S.view()));
         return;
     }
     if (is_fn_word(name_of(row))) {
