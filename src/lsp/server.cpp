@@ -391,9 +391,15 @@ const Word* Server::word_at(const Document& d, const json& params) const {
     position_of(d, params.at("position"), line, byte);
     if (line < 0) return nullptr;
     auto at = std::lower_bound(d.words.begin(), d.words.end(), line, [](const Word& w, int l) { return w.line < l; });
-    for (; at != d.words.end() && at->line == line; ++at)
-        if (at->start <= byte && byte <= at->end) return &*at;
-    return nullptr;
+    const Word* found = nullptr;
+    for (; at != d.words.end() && at->line == line; ++at) {
+        if (at->start > byte || byte > at->end) continue;
+        // Of two words over the place (FNNAME and NAME), the name of the program.
+        const NamedThing* n = named(d, at->upper);
+        if (n != nullptr && counts_for(*at, n->kind)) return &*at;
+        if (found == nullptr) found = &*at;
+    }
+    return found;
 }
 
 const NamedThing* Server::named(const Document& d, const std::string& upper) const {

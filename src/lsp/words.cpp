@@ -216,12 +216,35 @@ bool number_like(std::string_view upper) {
     return std::all_of(upper.begin(), upper.end(), [](char c) { return digit(c) || c == 'E'; });
 }
 
+// The names a quoted string holds: an X (in either case) followed by a
+// string's name (XNAME$, DRAW's and PLAY's substitution, which the
+// translation renames in every string), and =NAME; with a name.
+void scan_string(std::vector<Word>& out, int line_number, std::string_view line, std::size_t from, std::size_t to,
+                 WordRole role) {
+    for (std::size_t j = from; j + 1 < to; ++j) {
+        const char c = line[j];
+        if ((c != 'X' && c != 'x' && c != '=') || !name_char(line[j + 1])) continue;
+        std::size_t k = j + 1;
+        while (k < to && name_char(line[k])) ++k;
+        const bool substitution = c != '=' && k < to && line[k] == '$';
+        const bool value = c == '=' && k < to && line[k] == ';';
+        if (!substitution && !value) continue;
+        const std::size_t end = substitution ? k + 1 : k;
+        std::string upper = upper_case(line.substr(j + 1, end - j - 1));
+        if (!number_like(upper))
+            out.push_back({line_number, static_cast<int>(j + 1), static_cast<int>(end), std::move(upper), role});
+        j = end - 1;
+    }
+}
+
 void scan_code(std::vector<Word>& out, int line_number, std::string_view line, std::size_t i) {
     bool in_data = false;
     while (i < line.size()) {
         const char c = line[i];
         if (c == '"') {
             const std::size_t close = line.find('"', i + 1);
+            scan_string(out, line_number, line, i + 1, close == std::string_view::npos ? line.size() : close,
+                        in_data ? WordRole::DATA : WordRole::CODE);
             if (close == std::string_view::npos) return;
             i = close + 1;
         } else if (c == '\'' && !in_data) {
@@ -235,9 +258,14 @@ void scan_code(std::vector<Word>& out, int line_number, std::string_view line, s
             const bool after_amp = i > 0 && line[i - 1] == '&';
             if (!in_data && upper == "REM") return;
             const bool data_word = upper == "DATA" && !in_data;
+            // FNNAME: FN and a function's name, when DEF has made one of it.
+            const bool function = upper.size() > 2 && upper.compare(0, 2, "FN") == 0 && !digit(upper[2]);
+            std::string tail = function ? upper.substr(2) : std::string();
+            const WordRole role = in_data ? WordRole::DATA : WordRole::CODE;
             if (!after_amp && !number_like(upper))
-                out.push_back({line_number, static_cast<int>(i), static_cast<int>(end), std::move(upper),
-                               in_data ? WordRole::DATA : WordRole::CODE});
+                out.push_back({line_number, static_cast<int>(i), static_cast<int>(end), std::move(upper), role});
+            if (!after_amp && function)
+                out.push_back({line_number, static_cast<int>(i) + 2, static_cast<int>(end), std::move(tail), role});
             if (data_word) in_data = true;
             i = end;
         } else {

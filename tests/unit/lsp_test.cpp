@@ -379,6 +379,25 @@ TEST(LspSession, RenamesOrRefuses) {
     }
 }
 
+TEST(LspSession, NamesInStringsAndFunctions) {
+    Session s;
+    s.start();
+    s.open(" SHIP$ = \"U4\": SPEED = 2\n DRAW \"XSHIP$;=speed;\": PRINT \"xship$\"\n DEF FNSQUARE(N) = N * N\n"
+           " PRINT FNSQUARE(SPEED)\n");
+    const json edit = s.at("textDocument/rename", 0, 2, {{"newName", "ROCKET$"}})["result"];
+    std::vector<json> ranges;
+    for (const json& e : edit["changes"][Session::URI]) ranges.push_back(e["range"]);
+    EXPECT_EQ(ranges, (std::vector<json>{range(0, 1, 6), range(1, 8, 13), range(1, 32, 37)}));
+    const json speed = s.at("textDocument/references", 0, 18)["result"];
+    ASSERT_EQ(speed.size(), 3u);
+    EXPECT_EQ(speed[1]["range"], range(1, 15, 20));
+    EXPECT_EQ(s.at("textDocument/hover", 3, 9)["result"]["contents"]["value"], "variable SQUARE: AC in the output");
+    EXPECT_EQ(s.at("textDocument/definition", 3, 9)["result"]["range"], range(2, 7, 13));
+    const json square = s.at("textDocument/rename", 3, 9, {{"newName", "CUBE"}})["result"]["changes"][Session::URI];
+    ASSERT_EQ(square.size(), 2u);
+    EXPECT_EQ(square[1], json({{"range", range(3, 9, 15)}, {"newText", "CUBE"}}));
+}
+
 TEST(LspSession, PositionsCountUtf16Units) {
     Session s;
     s.start();
