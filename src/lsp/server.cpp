@@ -202,13 +202,13 @@ void Server::handle(std::string_view body, std::vector<json>& out) {
     if (!has_id) {
         try {
             notification(method, params, out);
-        } catch (const std::exception&) {
+        } catch (...) {
             // a notification with bad parameters has no answer
         }
         return;
     }
-    flush(out); // a request answers on the latest text
     try {
+        flush(out); // a request answers on the latest text
         if (!initialized_ && method != "initialize")
             throw RequestError{SERVER_NOT_INITIALIZED, "Server not initialized: initialize comes first"};
         if (shut_down_) throw RequestError{INVALID_REQUEST, "Invalid request: the server is shut down"};

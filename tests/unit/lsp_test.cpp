@@ -160,6 +160,12 @@ TEST(LspSession, AnswersErrorsOfTheProtocol) {
         {"{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"no/such\"}", vpx::lsp::METHOD_NOT_FOUND},
         {"{\"jsonrpc\":\"2.0\",\"method\":\"no/such\"}", 0},
         {"{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":3}}", 0},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":{\"uri\":\"u\","
+         "\"text\":\"\",\"version\":\"one\"}}}",
+         0},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{\"textDocument\":{\"uri\":\"u\","
+         "\"version\":[]},\"contentChanges\":[{\"text\":\"\"}]}}",
+         0},
         {"{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"textDocument/hover\",\"params\":{}}", vpx::lsp::INVALID_PARAMS},
         {"{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":{\"uri\":\"x\"},"
          "\"position\":{\"line\":0,\"character\":0}}}",
