@@ -148,6 +148,7 @@ KeywordKind keyword_kind_of(std::string_view word) {
     if (word == "GO") return KeywordKind::GO;
     if (word == "TO" || word == "SUB") return KeywordKind::AFTER_GO;
     if (word == "DEF") return KeywordKind::DEF;
+    if (word == "FOR") return KeywordKind::FOR;
     if (word == "THEN" || word == "ELSE" || word == "RUN" || word == "RESTORE") return KeywordKind::LINE_JUMP;
     return KeywordKind::OTHER;
 }

@@ -55,8 +55,8 @@ inline bool in_target(std::string_view word) { return keyword_level(word) <= opt
 // their points, DATA makes a DATA line, CONSTANT vanishes, GOTO and GOSUB
 // open a jump list, and so do TO and SUB right after GO; after DEF a word
 // FNNAME is FN and a function's name; THEN, ELSE, RUN and RESTORE may be
-// followed by a line number.
-enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF, LINE_JUMP };
+// followed by a line number; FOR assigns to the name after it.
+enum class KeywordKind : unsigned char { OTHER, REM, LET, DATA, CONSTANT, JUMP, GO, AFTER_GO, DEF, LINE_JUMP, FOR };
 KeywordKind keyword_kind_of(std::string_view word);
 bool takes_line_number(std::string_view word);
 

@@ -119,14 +119,16 @@ void variable_warnings(int row, std::string_view written, int length);
 // (`before` holds the output line before it): at the line's start, after a
 // ":", or right after THEN or ELSE. Such a statement must assign to a
 // variable: the warning for a name that no "=" follows (after subscripts),
-// the error for an assignment to a constant.
+// the error for an assignment to a constant. The same error for a constant
+// right after FOR.
 void statement_name(int row, std::string_view before);
 inline bool statement_may_begin(std::string_view before) {
     std::size_t n = before.size();
     const auto number = static_cast<std::size_t>(tables.LN__S.len);
     if (n > number && before[n - 1] == ' ') --n;
     return n <= number || before[n - 1] == ':' ||
-           (translation.jump_list_open == JumpPlace::AFTER_KEYWORD && keyword_ends(before));
+           ((translation.jump_list_open == JumpPlace::AFTER_KEYWORD || translation.last_keyword == KeywordKind::FOR) &&
+            keyword_ends(before));
 }
 inline void variable_written(int row, std::string_view written, int length) {
     if ((translation.jump_list_open != JumpPlace::NONE || tables.digit_edge_row[row]) && !tables.constant_row[row])

@@ -131,9 +131,12 @@ void statement_name(int row, std::string_view before) {
     // where a name that the statement's end follows is a jump.
     const std::size_t end = skip_blanks_back(before, before.size());
     const int after = past_name(translation.NUMBER_START);
+    bool after_for = false;
     if (end > static_cast<std::size_t>(tables.LN__S.len) && before[end - 1] != ':') {
         std::size_t start = 0;
-        if (!is_then_or_else(word_before(before, end, start)) || statement_ends_after(after)) return;
+        const std::string_view word = word_before(before, end, start);
+        after_for = word == "FOR";
+        if (!after_for && (!is_then_or_else(word) || statement_ends_after(after))) return;
     }
     // The name, its subscripts in parentheses, and an "=".
     const std::string_view text = line.IN_LINE_S.view();
@@ -160,7 +163,7 @@ void statement_name(int row, std::string_view before) {
     // GOTO100 has its warning: a number and a name run together.
     if (!tables.constant_row[row] && tables.digit_edge_row[row] && runs_together(name)) return;
     if (tables.constant_row[row] && assigned) report(Message::CONSTANT_ASSIGNED, {name});
-    else if (!assigned) report(Message::STATEMENT_BEGINS_WITH_NAME, {name});
+    else if (!assigned && !after_for) report(Message::STATEMENT_BEGINS_WITH_NAME, {name});
 }
 
 void label_as_value(std::string_view before) {
