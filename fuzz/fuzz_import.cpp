@@ -97,7 +97,7 @@ int excused_warnings(std::string_view console) {
 //   between them) up to the end of the statement, and a THEN or ELSE
 //   followed by a number but not so; a keyword but TIMER followed by =; a
 //   statement that begins with = or with a name that no = follows (after
-//   its subscripts); USR with a number of two digits; an &H or &O literal
+//   its subscripts); USR or DEFUSR with a number of two digits; an &H or &O literal
 //   with letters or digits glued to it that are none of its digits
 //   (`&H3EFOR30`);
 // - the differences of import and translation known today: `LIST -20` and
@@ -163,7 +163,8 @@ bool plain(std::string_view program) {
                 if (piece.text == "GO" && !(after && (after->text == "TO" || after->text == "SUB"))) return false;
                 if (after && after->text == "=" && piece.text != "TIMER") return false;
                 if ((piece.text == "LIST" || piece.text == "LLIST") && after && after->text == "-") return false;
-                if (piece.text == "USR" && after && after->kind == PieceKind::NUMBER && after->text.size() > 1)
+                if ((piece.text == "USR" || piece.text == "DEFUSR") && after && after->kind == PieceKind::NUMBER &&
+                    after->text.size() > 1)
                     return false;
                 if (piece.text == "GOTO" || piece.text == "GOSUB" ||
                     ((piece.text == "TO" || piece.text == "SUB") && prior == "GO")) {
