@@ -146,7 +146,9 @@ bool plain(std::string_view program) {
             const vpx::Piece& piece = pieces[i];
             if (piece.kind == PieceKind::BLANK) continue;
             const bool start = statement_start;
-            statement_start = piece.text == ":" || piece.text == "THEN" || piece.text == "ELSE";
+            // LET leaves the statement's start at the name after it.
+            statement_start = piece.text == ":" || piece.text == "THEN" || piece.text == "ELSE" ||
+                              (start && piece.kind == PieceKind::KEYWORD && piece.text == "LET");
             const std::string_view prior = before;
             before = piece.kind == PieceKind::KEYWORD ? piece.text : std::string_view();
             if (piece.kind == PieceKind::STRING || piece.kind == PieceKind::COMMENT || piece.kind == PieceKind::DATA)
