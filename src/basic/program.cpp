@@ -60,7 +60,7 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
         while (i < end && text[i] == ' ') ++i;
         if (i < end) {
             if (!is_digit(text[i])) {
-                fault = {line, "it has no line number"};
+                fault = {line, "has no line number"};
                 program.clear();
                 return false;
             }
@@ -69,7 +69,7 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
                 if (text[i] == ' ') continue;
                 number = number * 10 + static_cast<unsigned long>(text[i] - '0');
                 if (number > static_cast<unsigned long>(HIGHEST_LINE_NUMBER)) {
-                    fault = {line, "its number is over 63999"};
+                    fault = {line, "has a number over 63999"};
                     program.clear();
                     return false;
                 }
@@ -113,6 +113,10 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
     *out++ = 0;
     program.resize(static_cast<std::size_t>(out - first));
     return true;
+}
+
+std::string tokenize_fault_text(const TokenizeFault& fault) {
+    return "line " + std::to_string(fault.line) + " of the output " + fault.why;
 }
 
 std::vector<unsigned char> disk_form(const std::vector<unsigned char>& program) {

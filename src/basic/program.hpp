@@ -14,6 +14,10 @@
 
 namespace vpx {
 
+// The two forms a BASIC program is saved in: tokenized (as SAVE and CSAVE
+// write it) or as ASCII text (SAVE "X",A and CSAVE "X",A).
+enum class ProgramForm : unsigned char { TOKENIZED, ASCII };
+
 // Where Disk BASIC keeps a program: the address of its first line, which
 // the links count from as SAVE writes them (LOAD and CLOAD work them out
 // again for wherever the program lands).
@@ -23,11 +27,15 @@ inline constexpr long HIGHEST_LINE_NUMBER = 63999;
 inline constexpr unsigned char DISK_FORM_MARK = 0xFF;
 
 // Why an ASCII program cannot be tokenized: its line `line` (counted from
-// 1 in the text) has no line number, or one over 63999.
+// 1 in the text) "has no line number", or "has a number over 63999".
 struct TokenizeFault {
     long long line = 0;
     const char* why = "";
 };
+
+// A fault said as the reason a file is left unchanged: "line 12 of the
+// output has no line number".
+std::string tokenize_fault_text(const TokenizeFault& fault);
 
 // The tokenized program of an ASCII program, lines of a number and its
 // text ending in CR, LF or CR LF, as the CoCo holds it once it has LOADed

@@ -121,13 +121,27 @@ struct Dictionary {
                 }
             }
         }
+        // Each keyword under the pairs that begin with it (a keyword of one
+        // character under every pair of its character), in the ROM's order:
+        // counted, then placed.
+        const auto pairs_of = [](const Keyword& k, auto each) {
+            const std::size_t c0 = static_cast<unsigned char>(k.text[0]);
+            if (k.text.size() == 1) {
+                for (std::size_t c1 = 0; c1 < 128; ++c1) each(c0 * 128 + c1);
+            } else {
+                each(c0 * 128 + static_cast<unsigned char>(k.text[1]));
+            }
+        };
+        for (const Keyword& k : in_order) pairs_of(k, [&](std::size_t pair) { ++candidate_count[pair]; });
+        std::size_t placed = 0;
         for (std::size_t pair = 0; pair < first_candidate.size(); ++pair) {
-            const char c0 = static_cast<char>(pair / 128), c1 = static_cast<char>(pair % 128);
-            first_candidate[pair] = static_cast<std::uint16_t>(candidates.size());
-            for (const Keyword& k : in_order)
-                if (k.text[0] == c0 && (k.text.size() == 1 || k.text[1] == c1)) candidates.push_back(k);
-            candidate_count[pair] = static_cast<std::uint8_t>(candidates.size() - first_candidate[pair]);
+            first_candidate[pair] = static_cast<std::uint16_t>(placed);
+            placed += candidate_count[pair];
         }
+        candidates.resize(placed);
+        std::array<std::uint8_t, 128 * 128> filled {};
+        for (const Keyword& k : in_order)
+            pairs_of(k, [&](std::size_t pair) { candidates[first_candidate[pair] + filled[pair]++] = k; });
         for (int c = 0; c < 256; ++c) {
             Kind& k = kind[static_cast<std::size_t>(c)];
             if (c == '"') k = Kind::QUOTE;
@@ -149,13 +163,23 @@ struct Dictionary {
 };
 
 const Dictionary& dictionary(CocoBasic basic = CocoBasic::SUPER) {
-    static const Dictionary color(1), extended(2), disk(3), super(4);
+    // Each made the first time it is asked for.
     switch (basic) {
-    case CocoBasic::COLOR: return color;
-    case CocoBasic::EXTENDED: return extended;
-    case CocoBasic::DISK: return disk;
+    case CocoBasic::COLOR: {
+        static const Dictionary color(1);
+        return color;
+    }
+    case CocoBasic::EXTENDED: {
+        static const Dictionary extended(2);
+        return extended;
+    }
+    case CocoBasic::DISK: {
+        static const Dictionary disk(3);
+        return disk;
+    }
     case CocoBasic::SUPER: break;
     }
+    static const Dictionary super(4);
     return super;
 }
 

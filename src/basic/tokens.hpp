@@ -30,6 +30,7 @@ std::string_view function_keyword(unsigned char token);
 // The BASIC of the CoCo that crunches a line: Color BASIC alone, with
 // Extended BASIC, with Disk BASIC too, or the CoCo 3's Super Extended BASIC
 // (with Disk BASIC): the keyword tables its ROMs hold.
+// (Its values are those of the run's -bLEVEL, core/run.hpp's BasicLevel.)
 enum class CocoBasic : unsigned char { COLOR, EXTENDED, DISK, SUPER };
 
 // Appends to `out` the crunch of a line's text, as the ROM crunches what

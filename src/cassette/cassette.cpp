@@ -1,7 +1,8 @@
 // The cassette file. Nothing of it is read: it is checked and locked at
 // start, as the disk image is, so that a second run on the same tape waits
-// for the first; at the end the whole new file is made in memory, written to
-// a new file in its folder and renamed over it, so that it is never left
+// for the first; at the end the whole new file is made in memory (the
+// program tokenized as CSAVE writes it, or as ASCII text with -a), written
+// to a new file in its folder and renamed over it, so that it is never left
 // half-written.
 #include "cassette/cassette.hpp"
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/program.hpp"
 #include "cassette/tape.hpp"
 #include "core/run.hpp"
 #include "io/console.hpp"
@@ -39,6 +41,11 @@ FileStat tape_stat {};
 char program_name[TAPE_NAME];
 
 const char* tape_path() { return options.tape_file_name.c_str(); }
+
+// The most of the output kept for the tape: twice a tape's most of ASCII
+// text (a line's CR LF is one byte there), or eight times it to tell whether
+// a tokenized program fits (one takes at least a seventh of its text).
+std::size_t kept_limit() { return (options.ascii ? 2 : 8) * TAPE_MOST; }
 
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_TAPE, tape_path(), why); }
 
@@ -124,7 +131,7 @@ bool prepare_tape() {
     }
     // The new file is made in the cassette file's folder.
     if (sys::faccessat(tape_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
-    keep_program(2 * TAPE_MOST); // a CR LF is one byte on the tape
+    keep_program(kept_limit());
     guard_file(Guarded::TAPE, tape_existed, tape_stat, tape_dir, tape_name);
     prepared = true;
     return true;
@@ -163,7 +170,7 @@ int put_program(int status, bool completed) {
     const char* path = tape_path();
     std::string data;
     const Kept kept = program_to_put(std::exchange(prepared, false), path, why_left_unchanged(status, completed),
-                                     2 * TAPE_MOST, data);
+                                     kept_limit(), data);
     if (kept == Kept::NOTHING) {
         close_dir();
         return status;
@@ -171,6 +178,20 @@ int put_program(int status, bool completed) {
 
     const std::string file = tape_name_text(program_name);
     const bool whole = kept == Kept::WHOLE;
+    // The program as the CoCo holds it: what goes on the tape, and its size
+    // is said with -a too.
+    std::size_t in_memory = 0;
+    if (whole) {
+        std::vector<unsigned char> program;
+        TokenizeFault fault;
+        if (!tokenize_program(data, program, fault, static_cast<CocoBasic>(options.target))) {
+            refuse(Refusal::LEFT_UNCHANGED, path, tokenize_fault_text(fault).c_str());
+            close_dir();
+            return STATUS_USAGE;
+        }
+        in_memory = program.size();
+        if (!options.ascii) data.assign(program.begin(), program.end());
+    }
     int why = 0;
     if (!whole || data.size() > TAPE_MOST) {
         const std::string most = std::to_string(TAPE_MOST);
@@ -182,7 +203,7 @@ int put_program(int status, bool completed) {
         refuse(Refusal::TAPE_CHANGED, path);
         why = -1;
     } else {
-        const Tape tape = tape_stream(program_name, data);
+        const Tape tape = tape_stream(program_name, data, options.ascii ? ProgramForm::ASCII : ProgramForm::TOKENIZED);
         const std::vector<unsigned char> bytes = sound ? tape_wav(tape) : tape.bytes;
         why = replace_whole_file(tape_dir, tape_name, tape_existed, tape_stat, bytes.data(), bytes.size(), tape_fd);
         if (why == NAME_CHANGED) {
@@ -193,8 +214,8 @@ int put_program(int status, bool completed) {
             // Its length in tenths of a second, rounded.
             const long long tenths = (tape_samples(tape) * 10 + TAPE_RATE / 2) / TAPE_RATE;
             if (!console().at_line_start()) console().put('\n');
-            console().printf("%s put on %s - %d blocks, %lld.%lld seconds\n", file.c_str(), path, tape.blocks,
-                             tenths / 10, tenths % 10);
+            console().printf("%s put on %s - %s bytes, %d blocks, %lld.%lld seconds\n", file.c_str(), path,
+                             with_commas(in_memory).c_str(), tape.blocks, tenths / 10, tenths % 10);
         }
     }
     if (why == 0) remove_stale_files(tape_dir, tape_name);

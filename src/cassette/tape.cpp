@@ -126,23 +126,25 @@ std::string tape_name_text(const char (&name)[TAPE_NAME]) {
     return std::string(name, n);
 }
 
-Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data) {
+Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data, ProgramForm form) {
     Tape t;
+    const bool ascii = form == ProgramForm::ASCII;
     const std::size_t blocks = (data.size() + TAPE_BLOCK_DATA - 1) / TAPE_BLOCK_DATA;
     t.bytes.reserve((blocks + 3) * (TAPE_LEADER + TAPE_BLOCK_DATA + 6));
     unsigned char file[15] = {};
     std::memcpy(file, name, TAPE_NAME);
-    file[8] = 0x00;  // a BASIC program
-    file[9] = 0xFF;  // in ASCII
-    file[10] = 0xFF; // with gaps between the blocks
+    file[8] = 0x00;                    // a BASIC program
+    file[9] = ascii ? 0xFF : 0x00;     // in ASCII, or tokenized
+    file[10] = ascii ? 0xFF : 0x00;    // with gaps between the blocks, or none
     put_leader(t);
     put_block(t, TAPE_FILENAME, file, sizeof file);
+    if (!ascii) put_gap(t);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     for (std::size_t from = 0; from < data.size(); from += TAPE_BLOCK_DATA) {
-        put_gap(t);
+        if (ascii) put_gap(t);
         put_block(t, TAPE_DATA, bytes + from, std::min(TAPE_BLOCK_DATA, data.size() - from));
     }
-    put_gap(t);
+    if (ascii) put_gap(t);
     put_block(t, TAPE_END, nullptr, 0);
     return t;
 }

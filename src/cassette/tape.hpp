@@ -1,6 +1,7 @@
 // The cassette format of Color BASIC, as far as volpex needs it: the name of
-// a program on tape, the byte stream that CSAVE writes for an ASCII BASIC
-// program (what a .cas file holds), and that stream as sound (a .wav file).
+// a program on tape, the byte stream that CSAVE writes for a BASIC program,
+// tokenized or ASCII (what a .cas file holds), and that stream as sound (a
+// .wav file).
 // Everything here works in memory.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "basic/program.hpp"
 
 namespace vpx {
 
@@ -32,18 +35,22 @@ bool tape_file_name(std::string_view host, char (&name)[TAPE_NAME]);
 // A tape name as it is written: "GUESS".
 std::string tape_name_text(const char (&name)[TAPE_NAME]);
 
-// The stream of an ASCII BASIC program: a leader and the filename block
-// (name, file type 0x00, ASCII flag 0xFF, gap flag 0xFF, four address bytes
-// 0x00), then for every data block of 255 bytes (the last one shorter; an
-// empty program has none) and for the end-of-file block a gap and a leader
-// before it. A block is 0x55 0x3C, its type, its length, its data, the sum
-// of type, length and data modulo 256, and 0x55.
+// The stream of a BASIC program: a leader and the filename block (name,
+// file type 0x00, the ASCII flag and the gap flag, four address bytes
+// 0x00), then the data blocks of 255 bytes (the last one shorter; empty data
+// has none) and the end-of-file block. A tokenized program (CSAVE "X"): the
+// flags 0x00, a gap and a leader after the filename block, then the data
+// blocks and the end-of-file block back to back, as the motor runs on. An
+// ASCII one (CSAVE "X",A): the flags 0xFF, and a gap and a leader before
+// every data block and the end-of-file block. A block is 0x55 0x3C, its
+// type, its length, its data, the sum of type, length and data modulo 256,
+// and 0x55.
 struct Tape {
     std::vector<unsigned char> bytes; // the stream: what a .cas file holds
     std::vector<std::size_t> gaps;    // the sound's gaps, each before bytes[gaps[i]]
     int blocks = 0;                   // filename, data and end-of-file blocks
 };
-Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data);
+Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data, ProgramForm form);
 
 // The sound of a stream: mono 8-bit unsigned PCM at TAPE_RATE, each bit one
 // cycle of a sine (2,400 Hz for 1, 1,200 Hz for 0; least significant bit

@@ -1,7 +1,8 @@
 // The disk image file. It is read and checked whole at start; the program
-// goes onto a copy in memory at the end, and the copy is written to a new
-// file in the image's folder and renamed over the image, so that the image
-// is never left half-written and every other file on it keeps its bytes.
+// goes onto a copy in memory at the end, tokenized as SAVE writes it (or as
+// ASCII text with -a), and the copy is written to a new file in the image's
+// folder and renamed over the image, so that the image is never left
+// half-written and every other file on it keeps its bytes.
 #include "disk/image.hpp"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/program.hpp"
 #include "disk/rsdos.hpp"
 #include "core/run.hpp"
 #include "io/files.hpp"
@@ -23,6 +25,11 @@
 #include "io/stop.hpp"
 
 namespace vpx {
+
+static_assert(static_cast<int>(CocoBasic::COLOR) == static_cast<int>(BasicLevel::COLOR) &&
+              static_cast<int>(CocoBasic::EXTENDED) == static_cast<int>(BasicLevel::EXTENDED) &&
+              static_cast<int>(CocoBasic::DISK) == static_cast<int>(BasicLevel::DISK) &&
+              static_cast<int>(CocoBasic::SUPER) == static_cast<int>(BasicLevel::SUPER));
 
 namespace {
 
@@ -40,6 +47,12 @@ std::vector<unsigned char> image; // as read at start, or an empty disk
 char disk_name[DISK_NAME];
 
 const char* image_path() { return options.disk_image_name.c_str(); }
+
+// The most of the output kept for the image: twice a disk of ASCII text (a
+// line's CR LF is one byte there); a tokenized program takes at least a
+// seventh of the text it is made from (RESTORE is one byte), so eight disks
+// of text are kept to tell whether it fits.
+std::size_t kept_limit() { return (options.ascii ? 2 : 8) * DISK_SIZE; }
 
 bool cannot_use(const char* why) { return refuse(Refusal::CANNOT_USE_IMAGE, image_path(), why); }
 
@@ -212,7 +225,7 @@ bool disk_prepare() {
     }
     // The new image is made in the image's folder.
     if (sys::faccessat(image_dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannot_use(error_text(errno));
-    keep_program(2 * DISK_SIZE);
+    keep_program(kept_limit());
     guard_file(Guarded::IMAGE, image_existed, image_stat, image_dir, image_name);
     prepared = true;
     return true;
@@ -238,20 +251,39 @@ int put_program(int status, bool completed) {
     // On the disk a line ends in CR alone; nothing past the copy's limit.
     std::string data;
     const Kept kept = program_to_put(std::exchange(prepared, false), path, why_left_unchanged(status, completed),
-                                     2 * DISK_SIZE, data);
+                                     kept_limit(), data);
     if (kept == Kept::NOTHING) {
         close_dir();
         return status;
     }
     const bool whole = kept == Kept::WHOLE;
     const std::string file = disk_name_text(disk_name);
+    // The program as the CoCo holds it: what goes on the disk in the disk
+    // form, and its size is said with -a too.
+    std::size_t in_memory = 0;
+    if (whole) {
+        std::vector<unsigned char> program;
+        TokenizeFault fault;
+        if (!tokenize_program(data, program, fault, static_cast<CocoBasic>(options.target))) {
+            refuse(Refusal::LEFT_UNCHANGED, path, tokenize_fault_text(fault).c_str());
+            close_dir();
+            return STATUS_USAGE;
+        }
+        in_memory = program.size();
+        if (!options.ascii) {
+            const std::vector<unsigned char> disk_file = disk_form(program);
+            data.assign(disk_file.begin(), disk_file.end());
+        }
+    }
 
     int why = 0;
     if (!image_as_read()) {
         why = IMAGE_CHANGED;
     } else {
         std::vector<unsigned char> next = image;
-        const DiskPut put = whole ? disk_put(next.data(), disk_name, data) : DiskPut{};
+        const DiskPut put =
+            whole ? disk_put(next.data(), disk_name, data, options.ascii ? ProgramForm::ASCII : ProgramForm::TOKENIZED)
+                  : DiskPut{};
         if (!put.done) {
             std::string text = file;
             if (put.no_entry) {
@@ -270,8 +302,8 @@ int put_program(int status, bool completed) {
             remove_stale_files(image_dir, image_name);
             if (options.quiet != 1) {
                 if (!console().at_line_start()) console().put('\n');
-                console().printf("%s put on %s - %d granules, %d free\n", file.c_str(), path, put.needed,
-                                 put.free - put.needed);
+                console().printf("%s put on %s - %s bytes, %d granules, %d free\n", file.c_str(), path,
+                                 with_commas(in_memory).c_str(), put.needed, put.free - put.needed);
             }
         }
     }

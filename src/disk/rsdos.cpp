@@ -155,7 +155,7 @@ std::string disk_damage(const unsigned char* image) {
     return damage;
 }
 
-DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data) {
+DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data, ProgramForm form) {
     DiskPut put;
     unsigned char* fat = table(image);
     int slot = -1, free_slot = -1;
@@ -213,7 +213,7 @@ DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::strin
     unsigned char* d = entry(image, e);
     std::memcpy(d, name, DISK_NAME);
     d[11] = 0x00; // a BASIC program
-    d[12] = 0xFF; // in ASCII
+    d[12] = form == ProgramForm::ASCII ? 0xFF : 0x00;
     d[13] = static_cast<unsigned char>(free_granules[0]);
     const std::size_t tail = data.empty() ? 0 : data.size() - (sectors - 1) * DISK_SECTOR;
     d[14] = static_cast<unsigned char>(tail >> 8);

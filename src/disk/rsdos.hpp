@@ -1,12 +1,14 @@
 // The RS-DOS disk format of Disk Extended Color BASIC, as far as volpex
 // needs it: the names of its files, the check of an image's allocation
-// table and directory, and the putting of an ASCII BASIC program on it.
+// table and directory, and the putting of a BASIC program on it.
 // Everything here works on an image in memory.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "basic/program.hpp"
 
 namespace vpx {
 
@@ -46,15 +48,16 @@ struct DiskPut {
     int free = 0;          // granules free for it (its old ones included)
 };
 
-// Puts `data` on the image as the ASCII BASIC program `name` (file type 0,
-// ASCII flag 0xFF). A file of that name is replaced in its directory entry;
+// Puts `data` on the image as the BASIC program `name` (file type 0), in
+// the form `form` (the ASCII flag 0 for a tokenized one, whose data is the
+// disk form of basic/program.hpp, 0xFF for text). A file of that name is replaced in its directory entry;
 // a new one takes the first free entry. Its old granules are freed first,
 // and the new ones are the lowest free ones. Only the new file's granules,
 // its entry and the allocation table change (and, when the entry was the
 // first never-used one, the first byte of the entry after it, which becomes
 // never-used, so that the entries past it stay no files); nothing changes
 // when it fails.
-DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data);
+DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data, ProgramForm form);
 
 // The granules a file of `size` bytes takes (an empty one takes one).
 int disk_granules_for(std::size_t size);

@@ -40,6 +40,8 @@ void parse(int argc, const char* const* argv) {
             options.strict = true;
         } else if (std::strcmp(a, "-e") == 0) {
             options.editor = true;
+        } else if (std::strcmp(a, "-a") == 0) {
+            options.ascii = true;
         } else if (a[0] == '-' && a[1] == 'o') {
             options.fileoutname = a + 2;
             options.output_named = true;
@@ -61,7 +63,7 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
@@ -70,9 +72,12 @@ constexpr const char* HELP =
     "  -e         messages about source lines as SOURCE:LINE: error|warning: TEXT, for editors\n"
     "  -bLEVEL    the BASIC the program is for: color, extended, disk or super (the CoCo 3's, the default);\n"
     "             the keywords of the levels above it are names of the program\n"
+    "  -a         put the program on the disk image and the tape as ASCII text, not tokenized\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
-    "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, under the output's name\n"
-    "  -cTAPE     also write it as the cassette file TAPE for CLOAD: a .cas file, or a .wav sound to play\n"
+    "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, tokenized as SAVE writes it, under the\n"
+    "             output's name\n"
+    "  -cTAPE     also write it as the cassette file TAPE for CLOAD, tokenized as CSAVE writes it: a .cas file,\n"
+    "             or a .wav sound to play\n"
     "  --help     this text; --version: the version\n"
     "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
     "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n"

@@ -3,17 +3,24 @@
 
 cassette_check.py VOLPEX SOURCE_DIR
 
-For programs whose tape text (the output with CR line ends) is empty, short,
-exactly 255 and 256 bytes, and several blocks long:
+For programs whose tape data is empty, short, exactly 255 and 256 bytes, and
+several blocks long, tokenized (the default) and as ASCII text (-a):
   - the .cas is read block by block: the leaders of 128 bytes 0x55, the sync
     bytes, the block types in order (filename, data..., end of file), the
-    lengths (255 but the last), the checksums, the filename block's fields,
-    and the data joined is the output with CR line ends;
-  - the line "NAME put on TAPE - N blocks, S seconds" counts those blocks,
-    and S is the length of the .wav of the same program;
+    lengths (255 but the last), the checksums, the filename block's fields
+    (file type 0, the ASCII and gap flags 0 for a tokenized program, 0xFF
+    for text); a tokenized program's blocks follow its filename block's
+    leader and one gap back to back, an ASCII one's each after a leader;
+  - the data joined is the output with CR line ends (-a), or a tokenized
+    program that the tests' own reader (tests/basic/coco_basic.py) finds
+    whole, linked from $2601, and listing as the output;
+  - the line "NAME put on TAPE - B bytes, N blocks, S seconds" says the
+    tokenized program's size, counts those blocks, and S is the length of
+    the .wav of the same program;
   - the .wav (mono, 8 bits, 44,100 Hz) decoded by a zero-crossing reader is
     the .cas's stream, with half a second of silence at the start, at each
-    gap (before every block but the first) and at the end;
+    gap (after the filename block; with -a before every block but the
+    first) and at the end;
   - castool (MAME, package mame-tools) converts every .cas to sound, and
     the same reader finds the .cas's blocks in castool's sound (skipped with
     the reason when castool is missing).
@@ -32,6 +39,9 @@ import subprocess
 import sys
 import tempfile
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "basic"))
+import coco_basic  # noqa: E402
 
 failures = []
 
@@ -91,24 +101,39 @@ def read_blocks(stream, leaders=True):
     return blocks
 
 
-def check_cas(stream, name, text):
-    """The faults of a .cas for the program `name` whose tape text is `text`."""
+def read_tokenized_blocks(stream):
+    """The blocks of a tokenized program's stream: the filename block after a
+    leader, then a leader and every other block back to back."""
+    first = read_blocks(stream[:128 + 6 + 15])
+    rest = stream[128 + 6 + 15:]
+    if rest[:128] != b"\x55" * 128:
+        raise TapeFault("no leader after the filename block")
+    return first + read_blocks(rest[128:], leaders=False)
+
+
+def check_cas(stream, name, text, tokenized=False, output=None):
+    """The faults of a .cas for the program `name` whose tape data is `text`:
+    as ASCII, the output with CR line ends; tokenized, the program made from
+    the ASCII `output` (its joined data is read by the tests' own reader)."""
     try:
-        blocks = read_blocks(stream)
+        blocks = read_tokenized_blocks(stream) if tokenized else read_blocks(stream)
     except TapeFault as e:
         return [str(e)]
     faults = []
+    if text is None:
+        text = b"".join(d for k, d, _ in blocks if k == 0x01)
     kinds = [b[0] for b in blocks]
     want = [0x00] + [0x01] * ((len(text) + 254) // 255) + [0xFF]
     if kinds != want:
         faults.append(f"block types {kinds}, not {want}")
         return faults
     fn = blocks[0][1]
+    flags = 0x00 if tokenized else 0xFF
     if len(fn) != 15:
         faults.append(f"filename block of {len(fn)} bytes")
     elif fn[:8] != name.encode().ljust(8):
         faults.append(f"name {fn[:8]!r}")
-    elif fn[8:] != bytes([0x00, 0xFF, 0xFF, 0, 0, 0, 0]):
+    elif fn[8:] != bytes([0x00, flags, flags, 0, 0, 0, 0]):
         faults.append(f"file type, ASCII and gap flags, addresses {fn[8:].hex()}")
     data = blocks[1:-1]
     for i, (_, d, _) in enumerate(data):
@@ -116,8 +141,11 @@ def check_cas(stream, name, text):
             faults.append(f"data block {i + 1} of {len(d)} bytes")
     if blocks[-1][1]:
         faults.append("an end-of-file block with data")
-    if b"".join(d for _, d, _ in data) != text:
-        faults.append("the data joined is not the output with CR line ends")
+    joined = b"".join(d for _, d, _ in data)
+    if joined != text:
+        faults.append("the data joined is not the " + ("tokenized program" if tokenized else "output with CR line ends"))
+    if tokenized and output is not None:
+        faults += coco_basic.check(joined, output, disk_form=False)
     return faults
 
 
@@ -229,6 +257,23 @@ def program_of(size):
     return "".join(line + "\n" for line in lines)
 
 
+def tokenized_program_of(size):
+    """A source whose tokenized program is `size` bytes: lines N PRINT "XX...",
+    9 bytes and one for each X (link, number, the PRINT token, a blank, the
+    quotes, $00), and the end link's 2."""
+    lines, room = [], size - 2
+    while room > 0:
+        if room < 9: # too little for another line: lengthen the last one
+            lines[-1] = lines[-1][:-1] + "Y" * room + '"'
+            break
+        width = min(room - 9, 60 + len(lines) % 17)
+        if room - 9 - width in range(1, 9):
+            width = room - 9
+        lines.append(' PRINT "' + "X" * width + '"')
+        room -= 9 + width
+    return "".join(line + "\n" for line in lines)
+
+
 def main():
     volpex = os.path.abspath(sys.argv[1])
     root = os.path.abspath(sys.argv[2])
@@ -237,11 +282,17 @@ def main():
         print("skip castool: not found (apt-get install mame-tools)")
     work = tempfile.mkdtemp(prefix="volpex-cassette-")
     try:
-        programs = [("EMPTY", ""), ("SHORT", " PRINT \"HI\"\n"), ("EXACT", program_of(255)),
-                    ("ONEMORE", program_of(256)), ("DEMO", read(os.path.join(root, "examples/demo.bas")).decode()),
-                    ("LONG", program_of(2000))]
-        for name, source in programs:
-            run_program(volpex, work, castool, name, source)
+        demo = read(os.path.join(root, "examples/demo.bas")).decode()
+        # Tokenized: the empty program is its end link alone, 2 bytes.
+        for name, source, size in [("EMPTY", "", 2), ("SHORT", " PRINT \"HI\"\n", None),
+                                   ("EXACT", tokenized_program_of(255), 255),
+                                   ("ONEMORE", tokenized_program_of(256), 256), ("DEMO", demo, None),
+                                   ("LONG", tokenized_program_of(2000), 2000)]:
+            run_program(volpex, work, castool, name, source, size)
+        for name, source, size in [("EMPTY", "", 0), ("SHORT", " PRINT \"HI\"\n", None),
+                                   ("EXACT", program_of(255), 255), ("ONEMORE", program_of(256), 256),
+                                   ("DEMO", demo, None), ("LONG", program_of(2000), 2000)]:
+            run_program(volpex, work, castool, name, source, size, ascii=True)
         too_long(volpex, work)
         killed(volpex, work)
         readme_blocks(volpex, root, work, castool)
@@ -251,55 +302,83 @@ def main():
     return 1 if failures else 0
 
 
-def run_program(volpex, work, castool, name, source):
-    here = os.path.join(work, name.lower())
+def tape_data_of(here, name, tokenized):
+    """What a program's tape holds as data: the output with CR line ends, or
+    the tokenized program its .cas holds (checked by check_cas)."""
+    text = read(os.path.join(here, f"{name}.BAS")).replace(b"\r\n", b"\r")
+    if not tokenized:
+        return text
+    cas = read(os.path.join(here, f"{name}.CAS"))
+    return b"".join(d for k, d, _ in read_tokenized_blocks(cas) if k == 0x01)
+
+
+def run_program(volpex, work, castool, name, source, size=None, ascii=False):
+    """A program on a tape, tokenized or with -a as ASCII text; `size`: the
+    bytes its tape data must have."""
+    form = "ASCII" if ascii else "tokenized"
+    what = f"{name} ({form})"
+    here = os.path.join(work, name.lower() + ("_a" if ascii else ""))
     os.mkdir(here)
     with open(os.path.join(here, "src.bas"), "w", newline="\n") as f:
         f.write(source)
-    status, said = vx(volpex, ["src.bas", f"-o{name}.BAS", f"-c{name}.CAS"], here)
+    switches = ["-a"] if ascii else []
+    status, said = vx(volpex, ["src.bas", f"-o{name}.BAS", f"-c{name}.CAS"] + switches, here)
     if status != 0:
-        return fail(f"{name}: status {status}: {said}")
-    text = read(os.path.join(here, f"{name}.BAS")).replace(b"\r\n", b"\r")
-    if name == "EXACT" and len(text) != 255 or name == "ONEMORE" and len(text) != 256:
-        return fail(f"{name}: the tape text has {len(text)} bytes")
+        return fail(f"{what}: status {status}: {said}")
+    output = read(os.path.join(here, f"{name}.BAS")).decode("latin-1")
     cas = read(os.path.join(here, f"{name}.CAS"))
-    faults = check_cas(cas, name, text)
+    faults = check_cas(cas, name, None if not ascii else tape_data_of(here, name, False), not ascii, output)
     if faults:
-        return fail(f"{name}.CAS ({len(text)} bytes): " + "; ".join(faults))
-    ok(f"{name}.CAS ({len(text)} bytes, {len(read_blocks(cas))} blocks) read back block by block")
+        return fail(f"{what} {name}.CAS: " + "; ".join(faults))
+    text = tape_data_of(here, name, not ascii)
+    if size is not None and len(text) != size:
+        return fail(f"{what}: the tape data has {len(text)} bytes, not {size}")
+    blocks = read_blocks(cas) if ascii else read_tokenized_blocks(cas)
+    ok(f"{what} {name}.CAS ({len(text)} bytes, {len(blocks)} blocks) read back block by block")
 
-    status, said_wav = vx(volpex, ["src.bas", f"-o{name}.BAS", f"-c{name}.wav", "-q"], here)
+    status, said_wav = vx(volpex, ["src.bas", f"-o{name}.BAS", f"-c{name}.wav", "-q"] + switches, here)
     wav_path = os.path.join(here, f"{name}.wav")
     if status != 0 or said_wav:
-        return fail(f"{name}.wav: status {status}, printed {said_wav!r}")
-    values, rate, _, form = wav_samples(wav_path)
-    if (rate, form) != (44100, (1, 1)):
-        return fail(f"{name}.wav: {rate} Hz, {form[0]} channel(s) of {form[1] * 8} bits")
-    blocks = read_blocks(cas)
+        return fail(f"{what} {name}.wav: status {status}, printed {said_wav!r}")
+    values, rate, _, wav_form = wav_samples(wav_path)
+    if (rate, wav_form) != (44100, (1, 1)):
+        return fail(f"{what} {name}.wav: {rate} Hz, {wav_form[0]} channel(s) of {wav_form[1] * 8} bits")
+    in_memory = len(tape_data_of(here, name, True)) if not ascii else None
     line = said.splitlines()[-1]
     tenths = (len(values) * 10 + rate // 2) // rate # the sound's length, rounded to a tenth of a second
-    want = f"{name} put on {name}.CAS - {len(blocks)} blocks, {tenths // 10}.{tenths % 10} seconds"
+    if ascii:
+        # The size in the CoCo's memory: the tokenized program of the same output.
+        status, said_tok = vx(volpex, ["src.bas", f"-o{name}.BAS", f"-c{name}_T.CAS"], here)
+        cas_t = read(os.path.join(here, f"{name}_T.CAS"))
+        in_memory = len(b"".join(d for k, d, _ in read_tokenized_blocks(cas_t) if k == 0x01))
+    want = (f"{name} put on {name}.CAS - {in_memory:,} bytes, {len(blocks)} blocks, "
+            f"{tenths // 10}.{tenths % 10} seconds")
     if line != want:
-        fail(f"{name}: said {line!r}, not {want!r}")
+        fail(f"{what}: said {line!r}, not {want!r}")
     else:
-        ok(f"{name}: {line}")
+        ok(f"{what}: {line}")
 
     parts = decode(wav_path)
     kinds = [p[0] for p in parts]
-    want_kinds = ["silence"] + ["bits", "silence"] * len(blocks)
+    stretches_wanted = len(blocks) if ascii else 2
+    want_kinds = ["silence"] + ["bits", "silence"] * stretches_wanted
     if kinds != want_kinds:
-        return fail(f"{name}.wav: {len(parts)} stretches of sound and silence, not {len(want_kinds)}")
+        return fail(f"{what} {name}.wav: {len(parts)} stretches of sound and silence, not {len(want_kinds)}")
     silences = [p[1] for p in parts if p[0] == "silence"]
     if any(abs(s - 0.5) > 0.002 for s in silences):
-        fail(f"{name}.wav: silences of {sorted(set(round(s, 3) for s in silences))} seconds, not 0.5")
+        fail(f"{what} {name}.wav: silences of {sorted(set(round(s, 3) for s in silences))} seconds, not 0.5")
     stretches = [bytes_of(p[1]) for p in parts if p[0] == "bits"]
     if any(s is None for s in stretches):
-        return fail(f"{name}.wav: a stretch of sound that is no whole bytes")
+        return fail(f"{what} {name}.wav: a stretch of sound that is no whole bytes")
     if b"".join(stretches) != cas:
-        return fail(f"{name}.wav: the bytes of its sound are not the stream of {name}.CAS")
-    if any(s[:128] != b"\x55" * 128 or len(read_blocks(s)) != 1 for s in stretches):
-        return fail(f"{name}.wav: a stretch of sound is not one leader and one block")
-    ok(f"{name}.wav decoded is the stream of {name}.CAS, each block after a half-second gap")
+        return fail(f"{what} {name}.wav: the bytes of its sound are not the stream of {name}.CAS")
+    if ascii and any(s[:128] != b"\x55" * 128 or len(read_blocks(s)) != 1 for s in stretches):
+        return fail(f"{what} {name}.wav: a stretch of sound is not one leader and one block")
+    if not ascii and (len(read_blocks(stretches[0])) != 1 or stretches[1][:128] != b"\x55" * 128 or
+                      len(read_blocks(stretches[1][128:], leaders=False)) != len(blocks) - 1):
+        return fail(f"{what} {name}.wav: not the filename block, a gap, and the other blocks back to back")
+    ok(f"{what} {name}.wav decoded is the stream of {name}.CAS" +
+       (", each block after a half-second gap" if ascii else ", one half-second gap after the filename block"))
 
     if not castool:
         return
@@ -313,34 +392,42 @@ def run_program(volpex, work, castool, name, source):
         if part[0] == "bits":
             found += blocks_in_bits(part[1])
     if found != blocks:
-        return fail(f"castool's sound of {name}.CAS: {len(found)} blocks decoded, not its {len(blocks)}")
-    ok(f"castool converts {name}.CAS, and its sound holds the same {len(blocks)} blocks")
+        return fail(f"{what} castool's sound of {name}.CAS: {len(found)} blocks decoded, not its {len(blocks)}")
+    ok(f"{what} castool converts {name}.CAS, and its sound holds the same {len(blocks)} blocks")
 
 
 def too_long(volpex, work):
-    here = os.path.join(work, "too_long")
-    os.mkdir(here)
-    with open(os.path.join(here, "src.bas"), "w") as f:
-        f.write(program_of(261121))
-    with open(os.path.join(here, "BIG.CAS"), "wb") as f:
-        f.write(b"OLD TAPE")
-    status, said = vx(volpex, ["src.bas", "-oBIG.BAS", "-cBIG.CAS"], here)
-    want = "volpex: cassette file BIG.CAS has no room for BIG: it has 261121 bytes, at most 261120 go on a tape"
-    if status != 2 or said.splitlines()[-1] != want:
-        fail(f"too long: status {status}, said {said.splitlines()[-1]!r}")
-    elif read(os.path.join(here, "BIG.CAS")) != b"OLD TAPE":
-        fail("too long: the old tape changed")
-    else:
-        ok("a program of 261121 bytes is too long for a tape, which stays as it was")
-    with open(os.path.join(here, "src.bas"), "w") as f:
-        f.write(program_of(261120))
-    status, said = vx(volpex, ["src.bas", "-oBIG.BAS", "-cBIG.CAS", "-q"], here)
-    text = read(os.path.join(here, "BIG.BAS")).replace(b"\r\n", b"\r")
-    faults = check_cas(read(os.path.join(here, "BIG.CAS")), "BIG", text) if status == 0 else [said]
-    if faults:
-        fail("261120 bytes: " + "; ".join(faults))
-    else:
-        ok("a program of 261120 bytes goes on a tape of 1024 data blocks")
+    """The most a tape takes, tokenized and as ASCII text: one byte more is
+    refused after the run and leaves the old tape."""
+    for ascii, program in ((False, tokenized_program_of), (True, program_of)):
+        form, switches = ("ASCII", ["-a"]) if ascii else ("tokenized", [])
+        here = os.path.join(work, "too_long" + ("_a" if ascii else ""))
+        os.mkdir(here)
+        with open(os.path.join(here, "src.bas"), "w") as f:
+            f.write(program(261121))
+        with open(os.path.join(here, "BIG.CAS"), "wb") as f:
+            f.write(b"OLD TAPE")
+        status, said = vx(volpex, ["src.bas", "-oBIG.BAS", "-cBIG.CAS"] + switches, here)
+        want = "volpex: cassette file BIG.CAS has no room for BIG: it has 261121 bytes, at most 261120 go on a tape"
+        if status != 2 or said.splitlines()[-1] != want:
+            fail(f"too long ({form}): status {status}, said {said.splitlines()[-1]!r}")
+        elif read(os.path.join(here, "BIG.CAS")) != b"OLD TAPE":
+            fail(f"too long ({form}): the old tape changed")
+        else:
+            ok(f"{'an' if ascii else 'a'} {form} program of 261121 bytes is too long for a tape, which stays as it was")
+        with open(os.path.join(here, "src.bas"), "w") as f:
+            f.write(program(261120))
+        status, said = vx(volpex, ["src.bas", "-oBIG.BAS", "-cBIG.CAS", "-q"] + switches, here)
+        output = read(os.path.join(here, "BIG.BAS"))
+        text = output.replace(b"\r\n", b"\r") if ascii else None
+        faults = check_cas(read(os.path.join(here, "BIG.CAS")), "BIG", text, not ascii,
+                           output.decode("latin-1")) if status == 0 else [said]
+        if not faults and len(tape_data_of(here, "BIG", not ascii)) != 261120:
+            faults = ["not 261120 bytes of data"]
+        if faults:
+            fail(f"261120 bytes ({form}): " + "; ".join(faults))
+        else:
+            ok(f"{'an' if ascii else 'a'} {form} program of 261120 bytes goes on a tape of 1024 data blocks")
 
 
 def killed(volpex, work):
@@ -424,15 +511,18 @@ def readme_blocks(volpex, root, work, castool):
         if r.returncode != 0:
             fail(f"README block {number}: {script!r}: {r.stdout.decode(errors='replace')}")
             continue
-        text = read(os.path.join(here, "GUESS.BAS")).replace(b"\r\n", b"\r")
-        tapes = [w[2:] for line in block for w in line.split() if w.startswith("-c")]
+        output = read(os.path.join(here, "GUESS.BAS"))
+        ascii = any(w == "-a" for line in block for w in line.split())
+        text = output.replace(b"\r\n", b"\r") if ascii else None
+        tapes = [w[2:].split(",")[0] for line in block for w in line.split() if w.startswith("-c")]
         faults = []
         for tape in tapes:
             if tape.lower().endswith(".cas"):
-                faults += check_cas(read(os.path.join(here, tape)), "GUESS", text)
+                stream = read(os.path.join(here, tape))
             else:
                 parts = [p for p in decode(os.path.join(here, tape)) if p[0] == "bits"]
-                faults += check_cas(b"".join(bytes_of(p[1]) or b"" for p in parts), "GUESS", text)
+                stream = b"".join(bytes_of(p[1]) or b"" for p in parts)
+            faults += check_cas(stream, "GUESS", text, not ascii, output.decode("latin-1"))
         if faults or not tapes:
             fail(f"README block {number}: {'; '.join(faults) or 'no -c'}")
         else:

@@ -2,13 +2,21 @@
 # disk_images.sh VOLPEX SOURCE_DIR
 #
 # volpex -dIMAGE against MAME's imgtool, the independent reader and writer
-# of RS-DOS disk images:
+# of RS-DOS disk images, and the tests' own reader of tokenized programs
+# (tests/basic/coco_basic.py):
 #   - a new image is byte for byte what `imgtool create` and `imgtool put`
-#     of the same output make; `imgtool dir` lists a BASIC ASCII file and
-#     `imgtool get` gives the output with CR line ends;
+#     of the program's file make; `imgtool dir` lists a tokenized BASIC file
+#     (type 0, binary) of the program's size and 3 more; the file `imgtool
+#     get` gives passes the tests' reader (the $FF and the length, the links
+#     from $2601, the numbers, the ends of the lines and of the program, the
+#     tokens) and lists as the output; imgtool's own listing of it
+#     (--filter=cocobas), a second opinion, reads as the output too (but for
+#     the colon it shows before ' and ELSE);
+#   - with -a the image holds the ASCII program as imgtool's put of the
+#     output with CR line ends makes it, listed as an ASCII BASIC file;
 #   - on an image imgtool made with other files, each of them reads back
-#     byte-identical, the program reads back as imgtool's own put of it,
-#     and a second run replaces it without losing space;
+#     byte-identical, the program's entry is what imgtool's put of the same
+#     file makes, and a second run replaces it without losing space;
 #   - a link to an image is followed, and stays a link;
 #   - a full disk, a run with errors, a fatal stop and "exit" leave the
 #     image byte-identical, each with its line and status;
@@ -36,6 +44,26 @@ ok() { echo "ok   $*"; }
 it() { imgtool "$@" > /dev/null 2>&1; }
 # imgtool's put as the README shows it: the ascii filter makes CR line ends.
 put() { imgtool put coco_jvc_rsdos "$1" "$2" "$3" --filter=ascii --ftype=basic --ascii=ascii > /dev/null 2>&1; }
+# imgtool's put of a tokenized program's file as it stands.
+put_tokenized() { imgtool put coco_jvc_rsdos "$1" "$2" "$3" --ftype=basic --ascii=binary > /dev/null 2>&1; }
+# The tests' own reader: a file in the disk form against the ASCII output.
+tokenized_faults() { python3 "$root/tests/basic/coco_basic.py" disk "$1" "$2"; }
+# imgtool's listing of a tokenized program as the output reads: its lines as
+# LOAD enters them, a ? as PRINT, and the colon that imgtool shows before '
+# and ELSE (and the one stored there) left out on both sides.
+imgtool_lists_as() { # IMAGE NAME OUTPUT
+  rm -f listed.txt
+  imgtool get coco_jvc_rsdos "$1" "$2" listed.txt --filter=cocobas > /dev/null 2>&1 || return 1
+  python3 - "$3" listed.txt "$root/tests/basic" <<'PY'
+import re, sys
+sys.path.insert(0, sys.argv[3])
+import coco_basic
+want = coco_basic.as_loaded(open(sys.argv[1], "rb").read().decode("latin-1"))
+got = open(sys.argv[2], "rb").read().decode("latin-1").replace("\r\n", "\n").replace("\r", "\n")
+drop = lambda t: re.sub(r":+(?=ELSE|')", "", t)
+sys.exit(0 if coco_basic.lists_as(drop(want), drop(got)) else 1)
+PY
+}
 # The directory line of a file in `imgtool dir`: name, size, type, A/B.
 dir_line() { imgtool dir coco_jvc_rsdos "$1" 2>/dev/null | awk -v f="$2" '$1 == f { print $1, $2, $3, $4 }'; }
 free_bytes() { imgtool dir coco_jvc_rsdos "$1" 2>/dev/null | sed -n 's/.* \([0-9]*\) bytes free.*/\1/p'; }
@@ -51,15 +79,60 @@ cp "$root/examples/menu_game.bas" menu_src.bas
 # --- a new image ---------------------------------------------------------------
 vx demo_src.bas -oDEMO.BAS -dnew.dsk > run.txt
 status=$?
-it create coco_jvc_rsdos ref.dsk
-put ref.dsk DEMO.BAS DEMO.BAS
+rm -f got.bas
 it get coco_jvc_rsdos new.dsk DEMO.BAS got.bas
+it create coco_jvc_rsdos ref.dsk
+put_tokenized ref.dsk got.bas DEMO.BAS
+size=$(wc -c < got.bas)
 if [[ $status -ne 0 ]]; then fail "new image: status $status: $(cat run.txt)"
-elif ! cmp -s new.dsk ref.dsk; then fail "new image: not the bytes of imgtool create and put"
-elif [[ $(dir_line new.dsk DEMO.BAS) != "DEMO.BAS $(cr_of DEMO.BAS | wc -c) 0 A" ]]; then
+elif ! cmp -s new.dsk ref.dsk; then fail "new image: not the bytes of imgtool create and put of its file"
+elif [[ $(dir_line new.dsk DEMO.BAS) != "DEMO.BAS $size 0 B" ]]; then
   fail "new image: imgtool dir shows '$(dir_line new.dsk DEMO.BAS)'"
-elif ! cmp -s got.bas <(cr_of DEMO.BAS); then fail "new image: imgtool get differs from the output"
-else ok "new image"; fi
+elif ! faults=$(tokenized_faults got.bas DEMO.BAS); then fail "new image: the tokenized program: $faults"
+elif [[ $(tail -n 1 run.txt) != "DEMO.BAS put on new.dsk - $((size - 3)) bytes, 1 granules, 67 free" ]]; then
+  fail "new image: said '$(tail -n 1 run.txt)'"
+elif ! imgtool_lists_as new.dsk DEMO.BAS DEMO.BAS; then fail "new image: imgtool lists the program otherwise"
+else ok "new image: a tokenized program of $((size - 3)) bytes"; fi
+
+# --- -a: the ASCII form ---------------------------------------------------------
+vx demo_src.bas -oDEMO.BAS -dnew_a.dsk -a > run.txt
+status=$?
+it create coco_jvc_rsdos ref_a.dsk
+put ref_a.dsk DEMO.BAS DEMO.BAS
+rm -f got.bas
+it get coco_jvc_rsdos new_a.dsk DEMO.BAS got.bas
+if [[ $status -ne 0 ]]; then fail "-a: status $status: $(cat run.txt)"
+elif ! cmp -s new_a.dsk ref_a.dsk; then fail "-a: not the bytes of imgtool create and put of the output"
+elif [[ $(dir_line new_a.dsk DEMO.BAS) != "DEMO.BAS $(cr_of DEMO.BAS | wc -c) 0 A" ]]; then
+  fail "-a: imgtool dir shows '$(dir_line new_a.dsk DEMO.BAS)'"
+elif ! cmp -s got.bas <(cr_of DEMO.BAS); then fail "-a: imgtool get differs from the output"
+elif [[ $(tail -n 1 run.txt) != "DEMO.BAS put on new_a.dsk - $((size - 3)) bytes, 1 granules, 67 free" ]]; then
+  fail "-a: said '$(tail -n 1 run.txt)', not the program's size in the CoCo's memory"
+else ok "-a: the ASCII program"; fi
+
+# --- a program of every kind of line ----------------------------------------------
+# Keywords of all four BASICs, ' and ELSE with and without a colon before them,
+# ?, DATA, strings and comments with keywords in them, names glued to keywords.
+cat > kinds_src.bas <<'SRC'
+ CLS: PRINT "FOR TO GOTO": ' A COMMENT WITH GOTO
+ IF A = 1 THEN PRINT "ONE" ELSE PRINT "OTHER": REM AND IF
+ IF A = 2 THEN B = 1: ELSE B = 2
+ DATA FOR, "A:B", 3, PRINT: ? "DONE"
+ LINE (0,0)-(10,10),PSET: DRAW "BM10,10R5": PLAY "CDE"
+ DIR: DRIVE 0: OPEN "I", #1, "X.DAT": CLOSE #1
+ WIDTH 40: HSCREEN 2: LOCATE 1, 1: ATTR 1, 0
+ X = INSTR(1, "ABC", "B") + ASC("A") + LEN(STRING$(3, 65))
+ ON ERR GOTO 10: PALETTE 0, 0
+ END
+SRC
+vx kinds_src.bas -oKINDS.BAS -dkinds.dsk > run.txt
+status=$?
+rm -f got.bas
+it get coco_jvc_rsdos kinds.dsk KINDS.BAS got.bas
+if [[ $status -ne 0 ]]; then fail "every kind of line: status $status: $(cat run.txt)"
+elif ! faults=$(tokenized_faults got.bas KINDS.BAS); then fail "every kind of line: $faults"
+elif ! imgtool_lists_as kinds.dsk KINDS.BAS KINDS.BAS; then fail "every kind of line: imgtool lists it otherwise"
+else ok "every kind of line, read by the tests' reader and by imgtool"; fi
 
 # --- an image with other files -------------------------------------------------
 head -c 5000 /dev/urandom | base64 > big.txt
@@ -72,6 +145,7 @@ it put coco_jvc_rsdos disk.dsk note.txt GONE.DAT
 it del coco_jvc_rsdos disk.dsk GONE.DAT    # a deleted entry before the free ones
 it put coco_jvc_rsdos disk.dsk tool.bin TOOL.BIN --ftype=binary # granules after it
 free_before=$(free_bytes disk.dsk)
+cp disk.dsk before_first.dsk
 check_others() { # IMAGE WHAT
   local f
   for f in BIG.TXT NOTE.TXT TOOL.BIN; do
@@ -85,24 +159,27 @@ vx demo_src.bas -oguess.bas -ddisk.dsk > run.txt
 status=$?
 cp disk.dsk after_first.dsk
 check_others disk.dsk "other files"
-cp disk.dsk imgtool.dsk
-put imgtool.dsk guess.bas GUESS.BAS
 rm -f mine theirs
 it get coco_jvc_rsdos disk.dsk GUESS.BAS mine
-it get coco_jvc_rsdos imgtool.dsk GUESS.BAS theirs
 if [[ $status -ne 0 ]]; then fail "other files: status $status: $(cat run.txt)"
-elif ! cmp -s mine theirs || [[ $(dir_line disk.dsk GUESS.BAS) != "$(dir_line imgtool.dsk GUESS.BAS)" ]]; then
-  fail "other files: GUESS.BAS differs from imgtool's put of it"
-else ok "other files"; fi
+elif ! faults=$(tokenized_faults mine guess.bas); then fail "other files: GUESS.BAS: $faults"
+else
+  cp before_first.dsk imgtool.dsk
+  put_tokenized imgtool.dsk mine GUESS.BAS
+  it get coco_jvc_rsdos imgtool.dsk GUESS.BAS theirs
+  if ! cmp -s mine theirs || [[ $(dir_line disk.dsk GUESS.BAS) != "$(dir_line imgtool.dsk GUESS.BAS)" ]]; then
+    fail "other files: GUESS.BAS differs from imgtool's put of its file"
+  else ok "other files"; fi
+fi
 # The second run: a larger program in its place, and the space of the first freed.
 vx menu_src.bas -oguess.bas -ddisk.dsk > run.txt
 status=$?
 check_others disk.dsk "second run"
 rm -f mine
 it get coco_jvc_rsdos disk.dsk GUESS.BAS mine
-granules=$(( ( $(cr_of guess.bas | wc -c) + 2303 ) / 2304 ))
+granules=$(( ( $(wc -c < mine) + 2303 ) / 2304 ))
 if [[ $status -ne 0 ]]; then fail "second run: status $status: $(cat run.txt)"
-elif ! cmp -s mine <(cr_of guess.bas); then fail "second run: GUESS.BAS is not the new program"
+elif ! faults=$(tokenized_faults mine guess.bas); then fail "second run: GUESS.BAS is not the new program: $faults"
 elif [[ $(imgtool dir coco_jvc_rsdos disk.dsk | grep -c GUESS.BAS) -ne 1 ]]; then fail "second run: two GUESS.BAS"
 elif [[ $(free_bytes disk.dsk) -ne $(( free_before - granules * 2304 )) ]]; then
   fail "second run: $(free_bytes disk.dsk) bytes free, not $(( free_before - granules * 2304 ))"
@@ -150,9 +227,13 @@ printf ' DRAW"C2BM255,110L255BD30\n' > open_src.bas
 vx open_src.bas -oOPEN.BAS -ddisk.dsk > run.txt
 status=$?
 if [[ $status -ne 0 ]]; then fail "open string: status $status"
-elif [[ $(dir_line disk.dsk OPEN.BAS) != "OPEN.BAS $(cr_of OPEN.BAS | wc -c) 0 A" ]]; then
+elif [[ $(dir_line disk.dsk OPEN.BAS) != OPEN.BAS*" 0 B" ]]; then
   fail "open string: imgtool dir shows '$(dir_line disk.dsk OPEN.BAS)'"
-else ok "open string"; fi
+else
+  rm -f got.bas
+  it get coco_jvc_rsdos disk.dsk OPEN.BAS got.bas
+  if ! faults=$(tokenized_faults got.bas OPEN.BAS); then fail "open string: $faults"; else ok "open string"; fi
+fi
 after_run "fatal stop" 1 "volpex: disk.dsk left unchanged: the run was cut short" \
   "$(for i in $(seq 917); do echo " V$i = 1"; done)"
 after_run "exit" 0 "volpex: disk.dsk left unchanged: the run was cut short" $' PRINT 1\nexit\n PRINT 2\n'
@@ -278,7 +359,9 @@ for block in block*.sh; do
   rm -f back
   it get coco_jvc_rsdos "run_$block/GAMES.DSK" GUESS.BAS back
   vx demo_src.bas -oexpected.bas > /dev/null
-  if cmp -s back <(cr_of expected.bas); then ok "README block $blocks"; else fail "README block $blocks: no GUESS.BAS"; fi
+  if [[ ! -f back ]]; then fail "README block $blocks: no GUESS.BAS"
+  elif cmp -s back <(cr_of expected.bas) || tokenized_faults back expected.bas > /dev/null; then ok "README block $blocks"
+  else fail "README block $blocks: GUESS.BAS is not the program: $(tokenized_faults back expected.bas)"; fi
 done
 [[ $blocks -ge 2 ]] || fail "README: $blocks sh blocks in Onto a CoCo, not 2"
 

@@ -322,11 +322,12 @@ TEST(BasicProgram, EnteredAsLoadEntersThem) {
 
     EXPECT_FALSE(tokenize_program("10 A\nPRINT\n", program, fault));
     EXPECT_EQ(fault.line, 2);
-    EXPECT_STREQ(fault.why, "it has no line number");
+    EXPECT_STREQ(fault.why, "has no line number");
+    EXPECT_EQ(tokenize_fault_text(fault), "line 2 of the output has no line number");
     EXPECT_TRUE(program.empty());
     EXPECT_FALSE(tokenize_program("64000 A\n", program, fault));
     EXPECT_EQ(fault.line, 1);
-    EXPECT_STREQ(fault.why, "its number is over 63999");
+    EXPECT_STREQ(fault.why, "has a number over 63999");
     EXPECT_TRUE(tokenize_program("63999 A\n", program, fault));
 }
 

@@ -65,17 +65,47 @@ std::vector<std::pair<int, std::size_t>> blocks_of(const Tape& t) {
 
 TEST(TapeStream, BlocksAtTheEdgesOfABlock) {
     using Blocks = std::vector<std::pair<int, std::size_t>>;
-    EXPECT_EQ(blocks_of(tape_stream(guess, "")), (Blocks{{0, 15}, {0xFF, 0}}));
-    EXPECT_EQ(blocks_of(tape_stream(guess, "1 END\r")), (Blocks{{0, 15}, {1, 6}, {0xFF, 0}}));
-    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(255, 'A'))), (Blocks{{0, 15}, {1, 255}, {0xFF, 0}}));
-    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(256, 'A'))), (Blocks{{0, 15}, {1, 255}, {1, 1}, {0xFF, 0}}));
-    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(510, 'A'))), (Blocks{{0, 15}, {1, 255}, {1, 255}, {0xFF, 0}}));
+    EXPECT_EQ(blocks_of(tape_stream(guess, "", ProgramForm::ASCII)), (Blocks{{0, 15}, {0xFF, 0}}));
+    EXPECT_EQ(blocks_of(tape_stream(guess, "1 END\r", ProgramForm::ASCII)), (Blocks{{0, 15}, {1, 6}, {0xFF, 0}}));
+    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(255, 'A'), ProgramForm::ASCII)), (Blocks{{0, 15}, {1, 255}, {0xFF, 0}}));
+    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(256, 'A'), ProgramForm::ASCII)), (Blocks{{0, 15}, {1, 255}, {1, 1}, {0xFF, 0}}));
+    EXPECT_EQ(blocks_of(tape_stream(guess, std::string(510, 'A'), ProgramForm::ASCII)), (Blocks{{0, 15}, {1, 255}, {1, 255}, {0xFF, 0}}));
+}
+
+// A tokenized program as CSAVE writes it: the flags 0 (tokenized, no gaps),
+// one gap after the filename block, then a leader and the data blocks and
+// the end-of-file block back to back.
+TEST(TapeStream, ATokenizedProgramRunsOnWithNoGaps) {
+    std::string data;
+    for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 5);
+    const Tape t = tape_stream(guess, data, ProgramForm::TOKENIZED);
+    const unsigned char file[15] = {'G', 'U', 'E', 'S', 'S', ' ', ' ', ' ', 0x00, 0x00, 0x00, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(t.bytes.data() + TAPE_LEADER + 4, file, 15), 0);
+    const std::size_t after_name = TAPE_LEADER + 6 + 15;
+    ASSERT_EQ(t.gaps, std::vector<std::size_t>{after_name});
+    EXPECT_EQ(t.blocks, 4);
+    std::size_t at = after_name;
+    for (std::size_t i = 0; i < TAPE_LEADER; ++i) ASSERT_EQ(t.bytes.at(at + i), 0x55);
+    at += TAPE_LEADER;
+    std::string joined;
+    std::vector<int> types;
+    while (at < t.bytes.size()) {
+        ASSERT_EQ(t.bytes.at(at), 0x55);
+        ASSERT_EQ(t.bytes.at(at + 1), 0x3C);
+        types.push_back(t.bytes.at(at + 2));
+        const std::size_t length = t.bytes.at(at + 3);
+        joined.append(reinterpret_cast<const char*>(t.bytes.data()) + at + 4, length);
+        at += 6 + length;
+    }
+    EXPECT_EQ(at, t.bytes.size());
+    EXPECT_EQ(types, (std::vector<int>{TAPE_DATA, TAPE_DATA, TAPE_END}));
+    EXPECT_EQ(joined, data);
 }
 
 TEST(TapeStream, TheFilenameBlockAndTheDataInOrder) {
     std::string data;
     for (int i = 0; i < 600; ++i) data += static_cast<char>(i * 7);
-    const Tape t = tape_stream(guess, data);
+    const Tape t = tape_stream(guess, data, ProgramForm::ASCII);
     const unsigned char file[15] = {'G', 'U', 'E', 'S', 'S', ' ', ' ', ' ', 0x00, 0xFF, 0xFF, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(t.bytes.data() + TAPE_LEADER + 4, file, 15), 0);
     std::string joined;
@@ -96,7 +126,7 @@ unsigned u32(const std::vector<unsigned char>& v, std::size_t at) {
 }
 
 TEST(TapeSound, HeaderLengthSilencesAndTheFirstCycle) {
-    const Tape t = tape_stream(guess, "1 END\r");
+    const Tape t = tape_stream(guess, "1 END\r", ProgramForm::ASCII);
     const std::vector<unsigned char> wav = tape_wav(t);
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);

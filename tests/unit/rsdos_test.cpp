@@ -105,7 +105,7 @@ TEST(DiskPut, AFreshDiskTakesTheLowestGranulesAndTheFirstEntry) {
     const std::string data(2304 + 300, 'X'); // a granule, then two sectors with 44 bytes in the last
     char name[DISK_NAME];
     ASSERT_TRUE(disk_file_name("GUESS.BAS", name));
-    const DiskPut put = disk_put(d.b.data(), name, data);
+    const DiskPut put = disk_put(d.b.data(), name, data, ProgramForm::ASCII);
     ASSERT_TRUE(put.done);
     EXPECT_EQ(put.needed, 2);
     EXPECT_EQ(d.fat(0), 1);
@@ -120,6 +120,21 @@ TEST(DiskPut, AFreshDiskTakesTheLowestGranulesAndTheFirstEntry) {
     EXPECT_EQ(disk_damage(d.b.data()), "");
 }
 
+// A tokenized program: its entry's ASCII flag 0, its bytes (the disk form)
+// as they stand.
+TEST(DiskPut, ATokenizedProgram) {
+    Disk d;
+    const std::string data("\xFF\x00\x02\x00\x00", 5);
+    char name[DISK_NAME];
+    ASSERT_TRUE(disk_file_name("GUESS.BAS", name));
+    ASSERT_TRUE(disk_put(d.b.data(), name, data, ProgramForm::TOKENIZED).done);
+    const unsigned char entry[16] = {'G', 'U', 'E', 'S', 'S', ' ', ' ', ' ', 'B', 'A', 'S', 0, 0x00, 0, 0, 5};
+    EXPECT_EQ(std::memcmp(d.entry(0), entry, 16), 0);
+    EXPECT_EQ(d.fat(0), 0xC1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(d.b.data() + granule_at(0)), 5), data);
+    EXPECT_EQ(disk_damage(d.b.data()), "");
+}
+
 TEST(DiskPut, EntriesPastTheFirstNeverUsedOneStayNoFiles) {
     Disk d;
     // Entry 0 never used; entries 1 and 2 hold old files, one of them damaged
@@ -131,14 +146,14 @@ TEST(DiskPut, EntriesPastTheFirstNeverUsedOneStayNoFiles) {
     EXPECT_EQ(disk_damage(d.b.data()), "");
     char name[DISK_NAME];
     ASSERT_TRUE(disk_file_name("NEW.BAS", name));
-    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r").done);
+    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r", ProgramForm::ASCII).done);
     EXPECT_EQ(std::memcmp(d.entry(0), "NEW     BAS", 11), 0);
     EXPECT_EQ(d.entry(1)[0], 0xFF); // the first never-used entry now
     EXPECT_EQ(d.entry(2)[0], 'B');  // left as it was, and still no file
     EXPECT_EQ(disk_damage(d.b.data()), "");
     // A second program takes entry 1 and marks entry 2.
     ASSERT_TRUE(disk_file_name("TWO.BAS", name));
-    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r").done);
+    ASSERT_TRUE(disk_put(d.b.data(), name, "10 END\r", ProgramForm::ASCII).done);
     EXPECT_EQ(std::memcmp(d.entry(1), "TWO     BAS", 11), 0);
     EXPECT_EQ(d.entry(2)[0], 0xFF);
     EXPECT_EQ(disk_damage(d.b.data()), "");
@@ -156,7 +171,7 @@ TEST(DiskPut, SizesAtTheEdgesOfSectorsAndGranules) {
         Disk d;
         char name[DISK_NAME];
         ASSERT_TRUE(disk_file_name("P", name));
-        const DiskPut put = disk_put(d.b.data(), name, std::string(c.size, 'A'));
+        const DiskPut put = disk_put(d.b.data(), name, std::string(c.size, 'A'), ProgramForm::ASCII);
         ASSERT_TRUE(put.done) << c.size;
         EXPECT_EQ(put.needed, c.granules) << c.size;
         EXPECT_EQ(d.fat(c.granules - 1), c.last) << c.size;
@@ -173,7 +188,7 @@ TEST(DiskPut, AReplacedFileFreesItsGranulesAndKeepsItsEntry) {
     const std::vector<unsigned char> before = d.b;
     char name[DISK_NAME];
     ASSERT_TRUE(disk_file_name("guess.bas", name));
-    const DiskPut put = disk_put(d.b.data(), name, std::string(10, 'N'));
+    const DiskPut put = disk_put(d.b.data(), name, std::string(10, 'N'), ProgramForm::ASCII);
     ASSERT_TRUE(put.done);
     EXPECT_EQ(d.entry(2)[13], 1);  // the lowest free granule, one of its own
     EXPECT_EQ(d.fat(1), 0xC1);
@@ -192,14 +207,14 @@ TEST(DiskPut, NoRoomChangesNothing) {
     std::vector<unsigned char> before = d.b;
     char name[DISK_NAME];
     ASSERT_TRUE(disk_file_name("NEW.BAS", name));
-    DiskPut put = disk_put(d.b.data(), name, std::string(2305, 'A'));
+    DiskPut put = disk_put(d.b.data(), name, std::string(2305, 'A'), ProgramForm::ASCII);
     EXPECT_FALSE(put.done);
     EXPECT_EQ(put.needed, 2);
     EXPECT_EQ(put.free, 0);
     EXPECT_EQ(d.b, before);
     // The old file's own granule counts as free for it.
     ASSERT_TRUE(disk_file_name("OLD.BAS", name));
-    put = disk_put(d.b.data(), name, std::string(2305, 'A'));
+    put = disk_put(d.b.data(), name, std::string(2305, 'A'), ProgramForm::ASCII);
     EXPECT_FALSE(put.done);
     EXPECT_EQ(put.free, 1);
     EXPECT_EQ(d.b, before);
@@ -209,7 +224,7 @@ TEST(DiskPut, NoRoomChangesNothing) {
     full.fat(0) = 0xFF;
     before = full.b;
     ASSERT_TRUE(disk_file_name("NEW.BAS", name));
-    put = disk_put(full.b.data(), name, "X");
+    put = disk_put(full.b.data(), name, "X", ProgramForm::ASCII);
     EXPECT_FALSE(put.done);
     EXPECT_TRUE(put.no_entry);
     EXPECT_EQ(full.b, before);

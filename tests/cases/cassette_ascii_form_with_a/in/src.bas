@@ -1,0 +1,5 @@
+' A short game, put on the disk and the tape as text with -a
+START CLS
+ INPUT "YOUR NAME"; NAME$
+ IF NAME$ = "" THEN START ELSE PRINT "HELLO, "; NAME$: ' A GREETING
+ END
