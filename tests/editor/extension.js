@@ -18,7 +18,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const Module = require('module');
-const { Checks, nodeModules } = require('./lib');
+const { Checks, nodeModules, requirePackage } = require('./lib');
 
 const [volpexArg, rootArg] = process.argv.slice(2);
 if (!volpexArg || !rootArg) {
@@ -114,6 +114,7 @@ process.env.PATH = emptyFolder;
 
 // A session of the server the client was given, driven by vscode-jsonrpc.
 async function serverSession(serverOptions) {
+  requirePackage(root, 'vscode-jsonrpc'); // skips the test when it is not installed
   const jsonrpc = require(path.join(nodeModules(root), 'vscode-jsonrpc', 'node'));
   const child = require('child_process').spawn(serverOptions.command, serverOptions.args, { stdio: ['pipe', 'pipe', 'inherit'] });
   const exited = new Promise(done => child.on('exit', code => done(code)));
