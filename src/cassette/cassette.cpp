@@ -96,9 +96,12 @@ bool prepare_tape() {
     if (path_text.empty()) return refuse(Refusal::EMPTY_TAPE);
     if (ends_in(path_text, ".wav")) sound = true;
     else if (!ends_in(path_text, ".cas")) return refuse(Refusal::TAPE_ENDING, path);
-    const std::string host = options.fileoutname.substr(last_component(options.fileoutname));
+    // The name after the comma of -cTAPE,NAME, else the output's.
+    const bool named = !options.tape_program_name.empty();
+    const std::string host =
+        named ? options.tape_program_name : options.fileoutname.substr(last_component(options.fileoutname));
     if (!tape_file_name(host, program_name))
-        return refuse(Refusal::NAME_DOES_NOT_FIT_TAPE, host.c_str(),
+        return refuse(named ? Refusal::TAPE_NAME_DOES_NOT_FIT : Refusal::NAME_DOES_NOT_FIT_TAPE, host.c_str(),
                       "1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @");
 
     // A name the system takes for a device (on Windows NUL.CAS, AUX.WAV) is

@@ -57,8 +57,10 @@ struct Options {
     std::string fileoutname;
     bool output_named = false;   // an argument beginning with "-o" was given
     std::string disk_image_name; // the RS-DOS disk image of "-dIMAGE"
+    std::string disk_program_name; // the name after its comma, "-dIMAGE,NAME": the program's on the disk
     bool disk_named = false;     // an argument beginning with "-d" was given
     std::string tape_file_name;  // the cassette file of "-cTAPE"
+    std::string tape_program_name; // the name after its comma, "-cTAPE,NAME": the program's on the tape
     bool tape_named = false;     // an argument beginning with "-c" was given
     bool ascii = false;          // "-a": the disk image and the tape get the program as ASCII text, not tokenized
     bool strict = false;         // "-s": a warning fails the run as an error does

@@ -195,9 +195,12 @@ Found find_and_lock_image(FileStat& st) {
 bool disk_prepare() {
     const char* path = image_path();
     if (options.disk_image_name.empty()) return refuse(Refusal::EMPTY_IMAGE);
-    const std::string host = options.fileoutname.substr(last_component(options.fileoutname));
+    // The name after the comma of -dIMAGE,NAME, else the output's.
+    const bool named = !options.disk_program_name.empty();
+    const std::string host =
+        named ? options.disk_program_name : options.fileoutname.substr(last_component(options.fileoutname));
     if (!disk_file_name(host, disk_name))
-        return refuse(Refusal::NAME_DOES_NOT_FIT, host.c_str(),
+        return refuse(named ? Refusal::DISK_NAME_DOES_NOT_FIT : Refusal::NAME_DOES_NOT_FIT, host.c_str(),
                       "1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @");
 
     if (const int why = resolve_path(options.disk_image_name, image_dir, image_name); why != 0) return cannot_use(error_text(why));

@@ -13,6 +13,15 @@
 namespace vpx {
 
 namespace {
+// "IMAGE,NAME" at its last comma: the file, and the program's name in it
+// (empty when there is no comma, or nothing after it; so a path that holds
+// a comma is written with one more at its end).
+void split_at_comma(std::string_view text, std::string& file, std::string& name) {
+    const std::size_t comma = text.rfind(',');
+    file = text.substr(0, comma);
+    name = comma == std::string_view::npos ? std::string() : std::string(text.substr(comma + 1));
+}
+
 // The level of -bLEVEL, false for a word that names none.
 bool target_level(std::string_view word, BasicLevel& level) {
     if (word == "color") level = BasicLevel::COLOR;
@@ -46,10 +55,10 @@ void parse(int argc, const char* const* argv) {
             options.fileoutname = a + 2;
             options.output_named = true;
         } else if (a[0] == '-' && a[1] == 'd') {
-            options.disk_image_name = a + 2;
+            split_at_comma(a + 2, options.disk_image_name, options.disk_program_name);
             options.disk_named = true;
         } else if (a[0] == '-' && a[1] == 'c') {
-            options.tape_file_name = a + 2;
+            split_at_comma(a + 2, options.tape_file_name, options.tape_program_name);
             options.tape_named = true;
         } else if (a[0] == '-' && a[1] == 'b' && target_level(a + 2, options.target)) {
             options.target_named = true;
@@ -63,7 +72,7 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE] [-cTAPE]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
@@ -75,9 +84,9 @@ constexpr const char* HELP =
     "  -a         put the program on the disk image and the tape as ASCII text, not tokenized\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, tokenized as SAVE writes it, under the\n"
-    "             output's name\n"
+    "             output's name; -dIMAGE,NAME under NAME\n"
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD, tokenized as CSAVE writes it: a .cas file,\n"
-    "             or a .wav sound to play\n"
+    "             or a .wav sound to play; -cTAPE,NAME names it NAME on the tape\n"
     "  --help     this text; --version: the version\n"
     "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
     "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n"

@@ -12,7 +12,7 @@ namespace vpx {
 
 namespace {
 constexpr const char* REFUSAL_TEXT[] = {
-    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE] [-cTAPE]\n",
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n",
     "volpex: unknown switch %s\n",
     "volpex: cannot open source file %s: %s\n",
     "volpex: cannot open source file %s: %s (the source comes first: volpex SOURCE [switches])\n",
@@ -29,6 +29,7 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: source file %s holds more than %s, the most volpex reads\n",
     "volpex: the disk image path after -d is empty\n",
     "volpex: output name %s does not fit an RS-DOS disk: %s\n",
+    "volpex: name %s after the comma does not fit an RS-DOS disk: %s\n",
     "volpex: cannot use disk image %s: %s\n",
     "volpex: disk image %s is in use by another program\n",
     "volpex: disk image %s is not a 35-track RS-DOS disk image of 161280 bytes: %s\n",
@@ -39,6 +40,7 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: the cassette file path after -c is empty\n",
     "volpex: cassette file %s must end in .cas or .wav\n",
     "volpex: output name %s does not fit a CoCo cassette: %s\n",
+    "volpex: name %s after the comma does not fit a CoCo cassette: %s\n",
     "volpex: cannot use cassette file %s: %s\n",
     "volpex: cassette file %s is in use by another program\n",
     "volpex: cassette file %s is the source file %s\n",

@@ -511,7 +511,8 @@ def readme_blocks(volpex, root, work, castool):
         if r.returncode != 0:
             fail(f"README block {number}: {script!r}: {r.stdout.decode(errors='replace')}")
             continue
-        output = read(os.path.join(here, "GUESS.BAS"))
+        outputs = [w[2:] for line in block for w in line.split() if w.startswith("-o")]
+        output = read(os.path.join(here, outputs[-1] if outputs else "GUESS.BAS"))
         ascii = any(w == "-a" for line in block for w in line.split())
         text = output.replace(b"\r\n", b"\r") if ascii else None
         tapes = [w[2:].split(",")[0] for line in block for w in line.split() if w.startswith("-c")]

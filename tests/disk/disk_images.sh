@@ -185,6 +185,18 @@ elif [[ $(free_bytes disk.dsk) -ne $(( free_before - granules * 2304 )) ]]; then
   fail "second run: $(free_bytes disk.dsk) bytes free, not $(( free_before - granules * 2304 ))"
 else ok "second run replaces the program"; fi
 
+# --- the name after the comma ------------------------------------------------------
+# -dIMAGE,NAME: the program goes on as NAME whatever the output is called (a
+# name too long for the disk, here), and the image is the path before it.
+vx demo_src.bas -oguessing_game.bas -dnamed.dsk,guess.bas > run.txt
+status=$?
+rm -f got.bas
+it get coco_jvc_rsdos named.dsk GUESS.BAS got.bas
+if [[ $status -ne 0 ]]; then fail "name after the comma: status $status: $(cat run.txt)"
+elif [[ $(dir_line named.dsk GUESS.BAS) != GUESS.BAS*" 0 B" ]]; then fail "name after the comma: imgtool dir shows '$(imgtool dir coco_jvc_rsdos named.dsk)'"
+elif ! faults=$(tokenized_faults got.bas guessing_game.bas); then fail "name after the comma: $faults"
+else ok "the name after the comma"; fi
+
 # --- a link to an image ----------------------------------------------------------
 # (Wine shows a Unix link as the file it points to, so there the link is not tried.)
 mkdir -p store
@@ -328,6 +340,10 @@ refused "folder missing" "volpex: cannot use disk image nowhere/new.dsk: No such
 refused "name too long" \
   "volpex: output name guessing1.bas does not fit an RS-DOS disk: 1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @" \
   src.bas -oguessing1.bas -ddisk.dsk
+refused "name after the comma too long" \
+  "volpex: name GUESSING1.BAS after the comma does not fit an RS-DOS disk: 1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @" \
+  src.bas -oGUESS.BAS -ddisk.dsk,GUESSING1.BAS
+refused "path empty before the comma" "volpex: the disk image path after -d is empty" src.bas -oOUT.BAS -d,GUESS.BAS
 refused "name with a blank" \
   "volpex: output name my game.bas does not fit an RS-DOS disk: 1-8 characters, a dot and 1-3 more, of A-Z 0-9 _ - ! # % & ( ) @" \
   src.bas "-omy game.bas" -ddisk.dsk

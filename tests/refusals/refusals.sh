@@ -160,6 +160,11 @@ EOF
   row cassette_refused_name_too_long \
     "volpex: output name GUESSING1.BAS does not fit a CoCo cassette: 1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @" "" \
     src.bas -oGUESSING1.BAS -cGUESS.CAS
+  row cassette_refused_name_after_the_comma_too_long \
+    "volpex: name GUESSING1 after the comma does not fit a CoCo cassette: 1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @" "" \
+    src.bas -oGUESS.BAS -cGUESS.CAS,GUESSING1
+  row cassette_refused_path_empty_before_the_comma "volpex: the cassette file path after -c is empty" "" \
+    src.bas -oGUESS.BAS -c,GUESS
   row cassette_refused_name_with_a_blank \
     "volpex: output name MY GAME.BAS does not fit a CoCo cassette: 1-8 characters before the dot, of A-Z 0-9 _ - ! # % & ( ) @" "" \
     src.bas "-oMY GAME.BAS" -cGUESS.CAS
