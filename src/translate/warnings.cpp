@@ -127,10 +127,18 @@ void variable_warnings(int row, std::string_view written, int length) {
 
 void statement_name(int row, std::string_view before) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
+    // The position after the name (the word just taken, its "$" with it).
+    const int after = translation.NUMBER_START + scan.VLSTRING_S.len;
+    // Most such names are a variable assigned at once: nothing to say.
+    if (!tables.constant_row[row]) {
+        const std::string_view source = line.IN_LINE_S.view();
+        std::size_t k = static_cast<std::size_t>(after - 1);
+        while (k < source.size() && (source[k] == ' ' || source[k] == '\t')) ++k;
+        if (k < source.size() && source[k] == '=') return;
+    }
     // At the line's start or after a ":"; else right after THEN or ELSE,
     // where a name that the statement's end follows is a jump.
     const std::size_t end = skip_blanks_back(before, before.size());
-    const int after = past_name(translation.NUMBER_START);
     bool after_for = false;
     if (end > static_cast<std::size_t>(tables.LN__S.len) && before[end - 1] != ':') {
         std::size_t start = 0;
