@@ -149,6 +149,64 @@ Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data, ProgramFo
     return t;
 }
 
+bool tape_files(const unsigned char* stream, std::size_t size, std::vector<TapeFile>& files, std::string& fault) {
+    files.clear();
+    bool open = false; // a filename block read, its end-of-file block not yet
+    for (std::size_t at = 0;;) {
+        // A leader, and the 0x55 that starts a block.
+        while (at < size && stream[at] == LEADER_BYTE) ++at;
+        if (at == size) break;
+        if (at == 0 || stream[at] != SYNC_BYTE) {
+            fault = "no block at byte " + std::to_string(at);
+            return false;
+        }
+        if (at + 3 > size || at + 3 + stream[at + 2] + 1 > size) {
+            fault = "a block cut short at byte " + std::to_string(at - 1);
+            return false;
+        }
+        const unsigned char type = stream[at + 1];
+        const std::size_t length = stream[at + 2];
+        const unsigned char* data = stream + at + 3;
+        unsigned sum = type + static_cast<unsigned>(length);
+        for (std::size_t i = 0; i < length; ++i) sum += data[i];
+        if ((sum & 0xFF) != data[length]) {
+            fault = "the checksum of the block at byte " + std::to_string(at - 1) + " does not add up";
+            return false;
+        }
+        if (type == TAPE_FILENAME) {
+            if (open) {
+                fault = "the file " + files.back().name + " has no end-of-file block";
+                return false;
+            }
+            TapeFile f;
+            std::size_t n = std::min<std::size_t>(length, TAPE_NAME);
+            while (n > 0 && data[n - 1] == ' ') --n;
+            f.name.assign(reinterpret_cast<const char*>(data), n);
+            if (length > TAPE_NAME) f.type = data[8];
+            if (length > TAPE_NAME + 1) f.ascii = data[9];
+            if (length > TAPE_NAME + 2) f.gaps = data[10];
+            files.push_back(std::move(f));
+            open = true;
+        } else if (!open) {
+            fault = "a block outside a file at byte " + std::to_string(at - 1);
+            return false;
+        } else if (type == TAPE_DATA) {
+            files.back().data.insert(files.back().data.end(), data, data + length);
+        } else if (type == TAPE_END) {
+            open = false;
+        } else {
+            fault = "a block of type " + std::to_string(type) + " at byte " + std::to_string(at - 1);
+            return false;
+        }
+        at += 3 + length + 1;
+    }
+    if (open) {
+        fault = "the file " + files.back().name + " has no end-of-file block";
+        return false;
+    }
+    return true;
+}
+
 long long tape_samples(const Tape& tape) {
     long long end = 0;
     walk(tape, [&](long long at, long long length) { end = at + length; }, [](long long, long long) {});

@@ -1,7 +1,7 @@
 // The cassette format of Color BASIC, as far as volpex needs it: the name of
 // a program on tape, the byte stream that CSAVE writes for a BASIC program,
-// tokenized or ASCII (what a .cas file holds), and that stream as sound (a
-// .wav file).
+// tokenized or ASCII (what a .cas file holds), that stream as sound (a .wav
+// file), and the files of a stream read back.
 // Everything here works in memory.
 #pragma once
 
@@ -51,6 +51,23 @@ struct Tape {
     int blocks = 0;                   // filename, data and end-of-file blocks
 };
 Tape tape_stream(const char (&name)[TAPE_NAME], std::string_view data, ProgramForm form);
+
+// A file on a tape, as a stream holds it: its name, the file type, ASCII
+// flag and gap flag of its filename block, and the data of its data blocks.
+struct TapeFile {
+    std::string name;
+    unsigned char type = 0;
+    unsigned char ascii = 0;
+    unsigned char gaps = 0;
+    std::vector<unsigned char> data;
+};
+
+// The files of a stream (a .cas file's bytes): each a filename block, its
+// data blocks and an end-of-file block, found after the leaders (any run of
+// 0x55) and read with their sync bytes, lengths and checksums. false with
+// what is wrong in `fault` (a block cut short, a checksum that does not add
+// up, a data block outside a file, a file with no end).
+bool tape_files(const unsigned char* stream, std::size_t size, std::vector<TapeFile>& files, std::string& fault);
 
 // The sound of a stream: mono 8-bit unsigned PCM at TAPE_RATE, each bit one
 // cycle of a sine (2,400 Hz for 1, 1,200 Hz for 0; least significant bit

@@ -155,6 +155,33 @@ std::string disk_damage(const unsigned char* image) {
     return damage;
 }
 
+std::vector<DiskFile> disk_files(const unsigned char* image, bool with_data) {
+    std::vector<DiskFile> files;
+    const unsigned char* fat = table(image);
+    for_each_file(image, [&](int, const unsigned char* d) {
+        DiskFile f;
+        f.name = disk_name_text(reinterpret_cast<const char*>(d));
+        f.type = d[11];
+        f.ascii = d[12];
+        if (with_data) {
+            // The chain of granules, the last one's sectors, and the last
+            // sector's byte count (checked by disk_damage).
+            for (int g = d[13], steps = 0; g < DISK_GRANULES && steps < DISK_GRANULES; ++steps) {
+                const unsigned char next = fat[g];
+                const std::size_t sectors = next >= LAST ? static_cast<std::size_t>(next - LAST) : DISK_GRANULE_SECTORS;
+                const unsigned char* from = image + granule_offset(g);
+                std::size_t size = sectors * DISK_SECTOR;
+                if (next >= LAST && sectors > 0) size -= DISK_SECTOR - static_cast<std::size_t>(d[14] * 256 + d[15]);
+                f.data.insert(f.data.end(), from, from + size);
+                if (next >= LAST) break;
+                g = next;
+            }
+        }
+        files.push_back(std::move(f));
+    });
+    return files;
+}
+
 DiskPut disk_put(unsigned char* image, const char (&name)[DISK_NAME], std::string_view data, ProgramForm form) {
     DiskPut put;
     unsigned char* fat = table(image);

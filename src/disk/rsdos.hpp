@@ -1,12 +1,14 @@
 // The RS-DOS disk format of Disk Extended Color BASIC, as far as volpex
 // needs it: the names of its files, the check of an image's allocation
-// table and directory, and the putting of a BASIC program on it.
+// table and directory, the reading of its files and the putting of a BASIC
+// program on it.
 // Everything here works on an image in memory.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "basic/program.hpp"
 
@@ -39,6 +41,20 @@ std::string disk_name_text(const char* name);
 // granule, two files sharing a granule, a last-granule byte that does not
 // fit the directory's byte count. Granules allocated to no file are no fault.
 std::string disk_damage(const unsigned char* image);
+
+// A file of an undamaged image: its name as written ("GUESS.BAS"), its
+// directory entry's file type (0 BASIC, 1 data, 2 machine language, 3 text)
+// and ASCII flag (0 binary, 0xFF text), and its bytes.
+struct DiskFile {
+    std::string name;
+    unsigned char type = 0;
+    unsigned char ascii = 0;
+    std::vector<unsigned char> data;
+};
+
+// The files of an undamaged image (disk_damage says nothing), in the order
+// of their entries, their bytes read only with `with_data`.
+std::vector<DiskFile> disk_files(const unsigned char* image, bool with_data);
 
 // The outcome of putting a file on an undamaged image.
 struct DiskPut {

@@ -88,8 +88,10 @@ constexpr const char* HELP =
     "  -cTAPE     also write it as the cassette file TAPE for CLOAD, tokenized as CSAVE writes it: a .cas file,\n"
     "             or a .wav sound to play; -cTAPE,NAME names it NAME on the tape\n"
     "  --help     this text; --version: the version\n"
-    "usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n"
-    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect\n"
+    "usage: volpex --import NUMBERED[,NAME] [-q] [-s] -oSOURCE\n"
+    "  NUMBERED   a CoCo BASIC program with line numbers, written as a source of the dialect: a text, a\n"
+    "             tokenized program as SAVE or CSAVE writes it, or the program NAME on a disk image or a .cas\n"
+    "             tape (on a tape, the first BASIC program when no NAME is given)\n"
     "usage: volpex --lsp\n"
     "  --lsp      the language server for editors, on standard input and output\n";
 

@@ -69,13 +69,45 @@ std::vector<Piece> crunch(std::string_view text) {
     return pieces;
 }
 
-void crunch(std::string_view text, std::vector<Piece>& pieces) {
+void crunch(std::string_view text, std::vector<Piece>& pieces) { crunch(text, nullptr, pieces); }
+
+void crunch(std::string_view text, const std::vector<TokenSpan>* tokens, std::vector<Piece>& pieces) {
     pieces.clear();
     const std::size_t n = text.size();
     bool data = false;
     auto piece = [&](PieceKind kind, std::size_t from, std::size_t to) {
         pieces.push_back({kind, text.substr(from, to - from)});
     };
+    // A listed line's tokens: where each begins, its end, and what lies in one.
+    std::vector<std::size_t> token_end;
+    std::vector<bool> in_token;
+    if (tokens != nullptr) {
+        token_end.assign(n + 1, 0);
+        in_token.assign(n + 1, false);
+        for (const TokenSpan& t : *tokens) {
+            token_end[t.at] = t.at + t.size;
+            for (std::size_t k = t.at + 1; k < t.at + t.size; ++k) in_token[k] = true;
+        }
+    }
+    const auto token_at = [&](std::size_t at) { return tokens != nullptr && at < n && token_end[at] != 0; };
+    // The keyword at `at`: in a text, the longest word the CoCo crunches
+    // there; in a listed line, only where a token begins, and then the
+    // longest such word that ends where a token ends or takes in letters
+    // only after its tokens (GO and TO are GOTO, LOAD and M are LOADM).
+    const auto keyword = [&](std::size_t at) -> std::string_view {
+        if (tokens == nullptr) return keyword_at(text, at);
+        if (!token_at(at)) return {};
+        const std::string_view own = text.substr(at, token_end[at] - at);
+        const std::string_view word = keyword_at(text, at);
+        if (word.size() <= own.size()) return own;
+        std::size_t k = at;
+        while (k < at + word.size() && token_at(k)) k = token_end[k];
+        for (std::size_t e = k; e < at + word.size(); ++e)
+            if (token_at(e) || in_token[e] || !is_upper(text[e])) return own;
+        return k > at + word.size() || (at + word.size() < n && in_token[at + word.size()]) ? own : word;
+    };
+    // Letters and digits glued to a name, up to a token of a listed line.
+    const auto glued = [&](std::size_t at) { return at < n && glues(text[at]) && !token_at(at); };
     for (std::size_t i = 0; i < n;) {
         const char c = text[i];
         std::size_t j = i + 1;
@@ -89,8 +121,10 @@ void crunch(std::string_view text, std::vector<Piece>& pieces) {
         } else if (c == ':') {
             data = false;
             piece(PieceKind::OTHER, i, j);
-        } else if (data) {
-            while (j < n && text[j] != ':' && text[j] != '"') ++j;
+        } else if (data && !token_at(i)) {
+            // In a listed line the colon stored before ELSE is not shown: a
+            // token ends the items too.
+            while (j < n && text[j] != ':' && text[j] != '"' && !token_at(j)) ++j;
             piece(PieceKind::DATA, i, j);
         } else if (c == '?') {
             piece(PieceKind::KEYWORD, i, j);
@@ -103,18 +137,19 @@ void crunch(std::string_view text, std::vector<Piece>& pieces) {
             // An exponent, as the CoCo reads a number: an E that starts no
             // keyword, a sign, the digits; a letter after them starts a name
             // (1E5X is the number 1E5 and X).
-            if (j < n && text[j] == 'E' && keyword_at(text, j).empty()) {
+            if (j < n && text[j] == 'E' && keyword(j).empty()) {
                 ++j;
                 if (j + 1 < n && (text[j] == '+' || text[j] == '-') && is_digit(text[j + 1])) ++j;
                 while (j < n && is_digit(text[j])) ++j;
             }
             piece(PieceKind::NUMBER, i, j);
         } else if (c == '&') {
-            if (keyword_at(text, j).empty())
-                while (j < n && glues(text[j])) ++j;
+            if (keyword(j).empty())
+                while (glued(j)) ++j;
             piece(PieceKind::LITERAL, i, j);
         } else if (is_upper(c)) {
-            const std::string_view k = keyword_at(text, i);
+            data = false;
+            const std::string_view k = keyword(i);
             if (!k.empty()) {
                 j = i + k.size();
                 piece(PieceKind::KEYWORD, i, j);
@@ -124,8 +159,8 @@ void crunch(std::string_view text, std::vector<Piece>& pieces) {
                 }
                 if (k == "DATA") data = true;
             } else {
-                while (j < n && glues(text[j])) ++j;
-                if (j < n && text[j] == '$') ++j;
+                while (glued(j)) ++j;
+                if (j < n && text[j] == '$' && !token_at(j)) ++j;
                 piece(PieceKind::NAME, i, j);
             }
         } else {

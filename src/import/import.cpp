@@ -5,15 +5,21 @@
 // to named L and their number, and the source written: a label in column one
 // or a blank, the pieces with a blank wherever a keyword was crunched into
 // its neighbours, every jump to a label, every variable by the two
-// characters the CoCo reads of it.
+// characters the CoCo reads of it. The program may be an ASCII text, a
+// tokenized program (in the disk form, or alone), or one on an RS-DOS disk
+// image or a cassette file; a tokenized one's pieces come from its tokens.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "basic/program.hpp"
+#include "basic/tokens.hpp"
+#include "cassette/tape.hpp"
 #include "core/chars.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
+#include "disk/rsdos.hpp"
 #include "import/import.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
@@ -29,8 +35,10 @@ inline constexpr long HIGHEST_LINE = 63999;
 
 struct ProgramLine {
     long number;
-    long long file_line; // where it stands in the file, for the messages
-    std::string text;    // what follows the number and its blanks
+    long long file_line; // where it stands in the file, for the messages (a tokenized line: its number)
+    std::string text;    // what follows the number and its blanks (a tokenized line: as LIST shows it)
+    bool tokenized = false;
+    std::vector<TokenSpan> tokens; // where its tokens are in `text`
 };
 
 // A line cut into its pieces, and per piece whether it is a line number that
@@ -53,38 +61,36 @@ long number_of(std::string_view digits) {
     return n;
 }
 
-// The lines of the file in the order of their numbers, the messages said.
-std::vector<ProgramLine> read_program() {
-    std::vector<ProgramLine> lines;
-    static char text[LINE_LIMIT + 1];
-    for (long long file_line = 1;; ++file_line) {
-        int length = 0;
-        input(text, length);
-        if (eof != 0) break;
-        const std::string_view all(text, static_cast<std::size_t>(length));
-        std::size_t at = all.find_first_not_of(" \t");
-        if (at == std::string_view::npos) continue; // an empty line
-        run.LINE_NUMBER = file_line;
-        // Only the first LINE_LIMIT characters are read: an error, which the status says.
-        if (input_length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {input_length, LINE_LIMIT});
-        if (!is_digit(all[at])) {
-            report(Message::IMPORT_NO_NUMBER, {all});
-            continue;
-        }
-        const std::size_t digits = at;
-        while (at < all.size() && is_digit(all[at])) ++at;
-        const long number = number_of(all.substr(digits, at - digits));
-        if (number > HIGHEST_LINE) {
-            report(Message::IMPORT_NUMBER_TOO_LARGE, {all});
-            continue;
-        }
-        while (at < all.size() && (all[at] == ' ' || all[at] == '\t')) ++at;
-        // The text keeps every blank at its end (a DATA item's, an open
-        // string's); a number with only blanks after it deletes its line.
-        std::string rest(all.substr(at));
-        if (rest.find_first_not_of(" \t") == std::string::npos) rest.clear();
-        lines.push_back({number, file_line, std::move(rest)});
+// A line of the file (`length` characters long, of which `all` was read),
+// taken into `lines`, the messages said.
+void take_line(std::string_view all, long long file_line, long long length, std::vector<ProgramLine>& lines) {
+    std::size_t at = all.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return; // an empty line
+    run.LINE_NUMBER = file_line;
+    // Only the first LINE_LIMIT characters are read: an error, which the status says.
+    if (length > LINE_LIMIT) report(Message::LINE_TOO_LONG, {length, LINE_LIMIT});
+    if (!is_digit(all[at])) {
+        report(Message::IMPORT_NO_NUMBER, {all});
+        return;
     }
+    const std::size_t digits = at;
+    while (at < all.size() && is_digit(all[at])) ++at;
+    const long number = number_of(all.substr(digits, at - digits));
+    if (number > HIGHEST_LINE) {
+        report(Message::IMPORT_NUMBER_TOO_LARGE, {all});
+        return;
+    }
+    while (at < all.size() && (all[at] == ' ' || all[at] == '\t')) ++at;
+    // The text keeps every blank at its end (a DATA item's, an open
+    // string's); a number with only blanks after it deletes its line.
+    std::string rest(all.substr(at));
+    if (rest.find_first_not_of(" \t") == std::string::npos) rest.clear();
+    lines.push_back({number, file_line, std::move(rest), false, {}});
+}
+
+// The lines in the order of their numbers, as the CoCo enters them: a later
+// line of a number in place of an earlier one, a number alone deleting its line.
+std::vector<ProgramLine> in_order(std::vector<ProgramLine> lines) {
     std::stable_sort(lines.begin(), lines.end(),
                      [](const ProgramLine& a, const ProgramLine& b) { return a.number < b.number; });
     std::vector<ProgramLine> kept;
@@ -93,6 +99,54 @@ std::vector<ProgramLine> read_program() {
         if (!l.text.empty()) kept.push_back(std::move(l));
     }
     return kept;
+}
+
+// The lines of the source file, read through the reader.
+std::vector<ProgramLine> read_program() {
+    std::vector<ProgramLine> lines;
+    static char text[LINE_LIMIT + 1];
+    for (long long file_line = 1;; ++file_line) {
+        int length = 0;
+        input(text, length);
+        if (eof != 0) break;
+        take_line(std::string_view(text, static_cast<std::size_t>(length)), file_line, input_length, lines);
+    }
+    return in_order(std::move(lines));
+}
+
+// The lines of an ASCII program held in memory (one off a disk image or a
+// tape, its lines ending in CR; LF and CR LF end them too).
+std::vector<ProgramLine> read_program_text(std::string_view text) {
+    std::vector<ProgramLine> lines;
+    long long file_line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        const std::size_t length = end - at;
+        take_line(text.substr(at, std::min<std::size_t>(length, LINE_LIMIT)), ++file_line,
+                  static_cast<long long>(length), lines);
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return in_order(std::move(lines));
+}
+
+// The lines of a tokenized program as LIST shows them, with the places of
+// their tokens; false with what is wrong in `why`.
+bool read_tokenized(const std::vector<unsigned char>& program, std::vector<ProgramLine>& lines, std::string& why) {
+    std::vector<TokenLine> found;
+    if (!read_program_lines(program.data(), program.size(), found, why)) return false;
+    for (const TokenLine& t : found) {
+        ProgramLine l{static_cast<long>(t.number), static_cast<long long>(t.number), {}, true, {}};
+        std::size_t bad = 0;
+        if (!list_line(program.data() + t.at, t.size, l.text, bad, &l.tokens)) {
+            std::string listing, fault;
+            list_program(program.data(), program.size(), listing, fault); // says the byte as a whole program's fault
+            why = fault;
+            return false;
+        }
+        lines.push_back(std::move(l));
+    }
+    return true;
 }
 
 bool is_keyword(const Piece& p, std::string_view word) { return p.kind == PieceKind::KEYWORD && p.text == word; }
@@ -319,6 +373,9 @@ void written_line(const ProgramLine& line, const CutLine& l, const Names& names,
     }
 }
 
+// The file of the import's argument, and the name after its comma.
+std::string import_path, import_name;
+
 bool parse_import_arguments() {
     const char* unknown = nullptr; // the first argument that is no switch of an import
     for (int i = 3; i < options.arg_count; ++i) {
@@ -335,7 +392,14 @@ bool parse_import_arguments() {
         }
     }
     if (options.arg_count < 3) return refuse(Refusal::IMPORT_USAGE);
-    if (!open_source(options.arg_vector[2], Refusal::IMPORT_USAGE)) return false;
+    // PROGRAM,NAME: the file before the last comma, the name of a program on
+    // it after (empty when there is none).
+    const std::string_view argument = options.arg_vector[2];
+    const std::size_t comma = argument.rfind(',');
+    import_path = argument.substr(0, comma);
+    import_name = comma == std::string_view::npos ? std::string() : std::string(argument.substr(comma + 1));
+    accept_binary_source(is_coco_file);
+    if (!open_source(import_path.c_str(), Refusal::IMPORT_USAGE)) return false;
     if (!options.output_named) return refuse(Refusal::NO_OUTPUT);
     if (options.fileoutname.empty()) return refuse(Refusal::EMPTY_OUTPUT);
     if (unknown != nullptr) {
@@ -370,13 +434,31 @@ bool holds_text(std::string_view text) { return text.find_first_not_of(" \t\r\n"
 int import_program() {
     if (!parse_import_arguments()) return STATUS_USAGE;
     const std::string_view source = source_in_memory();
-    if (holds_text(source) && !holds_numbered_line(source)) {
+    // The program: the source as a text, or one found in it.
+    ImportedForm form = ImportedForm::TEXT;
+    std::string ascii, why;
+    std::vector<unsigned char> program;
+    std::vector<ProgramLine> lines;
+    std::string found_as; // "GUESS.BAS on the disk image", or empty for the file itself
+    bool taken = program_in_file(source, import_name, form, ascii, program, found_as, why);
+    if (taken && form == ImportedForm::TOKENIZED && !read_tokenized(program, lines, why)) {
+        why = (found_as.empty() ? "" : found_as + " is ") + "no BASIC program the CoCo can load: " + why;
+        taken = false;
+    }
+    if (!taken) {
+        refuse(Refusal::IMPORT_REFUSED, import_path.c_str(), why.c_str());
+        discard_output();
+        return STATUS_USAGE;
+    }
+    const std::string_view text = form == ImportedForm::ASCII ? std::string_view(ascii) : source;
+    if (form != ImportedForm::TOKENIZED && holds_text(text) && !holds_numbered_line(text)) {
         refuse(Refusal::IMPORT_NO_NUMBERED_LINE, options.arg_vector[2]);
         discard_output();
         return STATUS_FAILED;
     }
     if (options.quiet != 1) console().write("Volpex 1.060202 RC0 CoCo Preprocessor.\n");
-    std::vector<ProgramLine> lines = read_program();
+    if (form == ImportedForm::TEXT) lines = read_program();
+    else if (form == ImportedForm::ASCII) lines = read_program_text(ascii);
 
     Names names;
     names.target.assign(HIGHEST_LINE + 1, false);
@@ -386,7 +468,7 @@ int import_program() {
     CutLine cut;
     long labels = 0;
     for (const auto& l : lines) {
-        crunch(l.text, cut.pieces);
+        crunch(l.text, l.tokenized ? &l.tokens : nullptr, cut.pieces);
         find_jumps(cut);
         for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
             const Piece& p = cut.pieces[i];
@@ -403,7 +485,7 @@ int import_program() {
     }
     std::string written;
     for (const auto& l : lines) {
-        crunch(l.text, cut.pieces);
+        crunch(l.text, l.tokenized ? &l.tokens : nullptr, cut.pieces);
         find_jumps(cut);
         written_line(l, cut, names, written);
         file_o().write_line(written);

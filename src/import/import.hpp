@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basic/tokens.hpp"
+
 namespace vpx {
 
 // One piece of a program line as the CoCo's tokenizer reads it.
@@ -35,6 +37,29 @@ struct Piece {
 // allocates only for the longest.
 void crunch(std::string_view text, std::vector<Piece>& pieces);
 std::vector<Piece> crunch(std::string_view text);
+// The same for a line of a tokenized program as LIST shows it, `tokens` the
+// places of its tokens (basic/tokens.hpp's list_line): a keyword exactly
+// where a token is (GO and TO glued are GOTO, as a text's GOTO is), and the
+// letters and digits of a name up to the token after them (the CoCo's
+// ONSGOTO35, packed with its blanks taken out, is ON, S, GOTO and 35).
+void crunch(std::string_view text, const std::vector<TokenSpan>* tokens, std::vector<Piece>& pieces);
+
+// What a file given to --import holds: a text, read as the source it is;
+// an ASCII program found in it (off a disk image or a tape); or a
+// tokenized program.
+enum class ImportedForm : unsigned char { TEXT, ASCII, TOKENIZED };
+// Whether a file's bytes are a tokenized program (in the disk form or
+// alone), an RS-DOS disk image or a cassette file's stream, and no text.
+bool is_coco_file(std::string_view bytes);
+// The program in `file`, `name` (the name after the comma, or empty)
+// picking one on a disk image or a tape: `ascii` holds an ASCII program's
+// text, `program` a tokenized program's bytes (its structure not yet
+// read), `found_as` says where it was found ("GUESS.BAS on the disk image",
+// "GUESS on the tape"; empty for the file itself). false with what is wrong
+// in `why` (a damaged image or tape, a name not on it, a file that is no
+// BASIC program, a disk form whose length is wrong).
+bool program_in_file(std::string_view file, const std::string& name, ImportedForm& form, std::string& ascii,
+                     std::vector<unsigned char>& program, std::string& found_as, std::string& why);
 
 // The run of `volpex --import NUMBERED -oSOURCE ...`: the files checked and
 // opened through the file layer, the program read, the source written;

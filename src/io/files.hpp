@@ -75,6 +75,10 @@ Kept program_to_put(bool prepared, const char* path, const char* unchanged, std:
 // signal. The process entry calls this before anything else.
 void prepare_process();
 
+// For --import: a source that `is_taken` takes (a tokenized program, a disk
+// image, a tape, by their bytes) is read whole, and not refused as no text.
+void accept_binary_source(bool (*is_taken)(std::string_view bytes));
+
 // The whole source looked at in memory before pass 1, before anything is
 // created: false (refused) when it holds a NUL byte, which no text file does.
 // It tells whether the source may hold a control line (see

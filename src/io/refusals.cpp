@@ -63,8 +63,9 @@ constexpr const char* REFUSAL_TEXT[] = {
     "volpex: cannot write cassette file %s: %s\n",
     "volpex: %s left unchanged: %s\n",
     "volpex: cannot write standard output: %s\n",
-    "volpex: usage: volpex --import NUMBERED [-q] [-s] -oSOURCE\n",
+    "volpex: usage: volpex --import NUMBERED[,NAME] [-q] [-s] -oSOURCE\n",
     "volpex: %s has no numbered line - volpex --import NUMBERED -oSOURCE\n",
+    "volpex: cannot import %s: %s\n",
 };
 static_assert(sizeof REFUSAL_TEXT / sizeof REFUSAL_TEXT[0] == static_cast<std::size_t>(Refusal::COUNT));
 

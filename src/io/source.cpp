@@ -196,7 +196,11 @@ std::string_view source_in_memory() { return {source_memory + mark_size, source_
 namespace {
 // Told by the look at the whole source at the start (scan_source).
 bool source_holds_control_line = false;
+// A binary source that a run reads as what it is (accept_binary_source).
+bool (*binary_source_taken)(std::string_view) = nullptr;
 } // namespace
+
+void accept_binary_source(bool (*is_taken)(std::string_view bytes)) { binary_source_taken = is_taken; }
 
 namespace {
 // The most bytes before the first line end of a text file: a line of the
@@ -232,7 +236,9 @@ bool looks_like_text(const char* bytes, std::size_t size) {
 bool scan_source() {
     source_holds_control_line =
         may_hold_control_line(source_memory + mark_size, source_memory_size - mark_size, '\n', true);
-    if (!looks_like_text(source_memory, source_memory_size)) return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
+    const bool taken = binary_source_taken != nullptr && binary_source_taken({source_memory, source_memory_size});
+    if (!taken && !looks_like_text(source_memory, source_memory_size))
+        return refuse(Refusal::NOT_A_TEXT_FILE, source_path());
     return true;
 }
 
@@ -255,6 +261,7 @@ void source_read_failed(int reason) {
 void reset_source() {
     close_source();
     source_holds_control_line = false;
+    binary_source_taken = nullptr;
     source_regular = false;
 }
 
