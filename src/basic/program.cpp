@@ -1,7 +1,10 @@
 // A program made of crunched lines, and read back. The ASCII program is
-// read as LOAD reads it into memory: a line's number with the blanks among
-// and after its digits passed over, as the ROM's reading of a number skips
-// them, and its text crunched. The links are those of a program at
+// read as LOAD enters its lines into memory, but for one thing: a line's
+// number is the digits it begins with, where the ROM's reading of a number
+// would pass over blanks among its digits too and take the digits that
+// begin a line's text into its number. A line volpex writes is its number, a
+// blank and its text, so that its number stays its number (and a statement
+// that begins with a digit, a ?SN ERROR on the CoCo, stays one). The links are those of a program at
 // PROGRAM_ADDRESS, each two bytes wide: one longer than the CoCo's memory
 // (which no CoCo holds) has them, and its length in the disk form, modulo
 // 65,536.
@@ -65,8 +68,7 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
                 return false;
             }
             unsigned long number = 0;
-            for (; i < end && (is_digit(text[i]) || text[i] == ' '); ++i) {
-                if (text[i] == ' ') continue;
+            for (; i < end && is_digit(text[i]); ++i) {
                 number = number * 10 + static_cast<unsigned long>(text[i] - '0');
                 if (number > static_cast<unsigned long>(HIGHEST_LINE_NUMBER)) {
                     fault = {line, "has a number over 63999"};
@@ -74,6 +76,7 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
                     return false;
                 }
             }
+            while (i < end && text[i] == ' ') ++i;
             const auto number_u = static_cast<unsigned>(number);
             if (!entries.empty() && entries.back().number >= number_u) rising = false;
             entries.push_back({number_u, i, end - i});

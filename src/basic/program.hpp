@@ -39,7 +39,8 @@ std::string tokenize_fault_text(const TokenizeFault& fault);
 
 // The tokenized program of an ASCII program, lines of a number and its
 // text ending in CR, LF or CR LF, as the CoCo holds it once it has LOADed
-// them: the blanks before and after a number passed over, the lines put in
+// them: the blanks before and after a number passed over (a number is the
+// digits a line begins with: no blank among them), the lines put in
 // the order of their numbers (a later line of a number in place of an
 // earlier one; a number alone takes its line out), blank lines passed over.
 // `program` is emptied first and keeps its room; false (and `program`

@@ -136,8 +136,8 @@ def listing(program, base=PROGRAM_ADDRESS):
 
 def as_loaded(output):
     """The lines of an ASCII program as LOAD enters them, "NUMBER TEXT\\n" each:
-    the blanks before, among and after the digits passed over, by number, the
-    last of a number kept, a number alone taking its line out."""
+    the blanks before and after the digits passed over, by number, the last of
+    a number kept, a number alone taking its line out."""
     lines = {}
     for line in output.replace("\r\n", "\n").replace("\r", "\n").split("\n"):
         i = 0
@@ -146,9 +146,10 @@ def as_loaded(output):
         if i == len(line):
             continue
         number = 0
-        while i < len(line) and (line[i] == " " or line[i].isdigit()):
-            if line[i] != " ":
-                number = number * 10 + int(line[i])
+        while i < len(line) and line[i].isdigit():
+            number = number * 10 + int(line[i])
+            i += 1
+        while i < len(line) and line[i] == " ":
             i += 1
         if i == len(line):
             lines.pop(number, None)

@@ -314,11 +314,14 @@ TEST(BasicProgram, EnteredAsLoadEntersThem) {
     Bytes program, want;
     TokenizeFault fault;
     // Out of order, a line given twice (the later wins), a number alone
-    // taking a line out, a blank line, CR and LF line ends, blanks among the
-    // digits of a number.
-    ASSERT_TRUE(tokenize_program("30 C\n10 A\r20 X\r\n20 B\n\n   \n40 D\n4 0\n1 5 E\n", program, fault));
-    ASSERT_TRUE(tokenize_program("10 A\n15 E\n20 B\n30 C\n", want, fault));
+    // taking a line out, a blank line, CR and LF line ends, blanks before and
+    // after a number; a text that begins with a digit is the line's text,
+    // not more of its number.
+    ASSERT_TRUE(tokenize_program("30 C\n10 A\r20 X\r\n20 B\n\n   \n40 D\n  40  \n 1 5 E\n", program, fault));
+    ASSERT_TRUE(tokenize_program("1 5 E\n10 A\n20 B\n30 C\n", want, fault));
     EXPECT_EQ(hex(program), hex(want));
+    ASSERT_TRUE(tokenize_program("1 000002000800\n", program, fault));
+    EXPECT_EQ(hex(program), hex(bytes_of({"26", "12", "00", "01", "`000002000800`", "00", "00", "00"})));
 
     EXPECT_FALSE(tokenize_program("10 A\nPRINT\n", program, fault));
     EXPECT_EQ(fault.line, 2);
@@ -406,9 +409,9 @@ bool lists_as(std::string_view text, std::string_view listed) {
 }
 
 // A numbered program's lines as LOAD enters them, each "NUMBER TEXT" ending
-// in LF: the blanks before, among and after the digits of the number passed
-// over, the lines in the order of their numbers, the last of a number kept,
-// a number alone taking its line out.
+// in LF: the blanks before and after the digits of the number passed over,
+// the lines in the order of their numbers, the last of a number kept, a
+// number alone taking its line out.
 std::string as_loaded(const std::string& text) {
     std::map<long, std::string> lines;
     std::istringstream in(text);
@@ -421,8 +424,8 @@ std::string as_loaded(const std::string& text) {
             long number = 0;
             while (i < piece.size() && piece[i] == ' ') ++i;
             if (i == piece.size()) continue;
-            for (; i < piece.size() && (piece[i] == ' ' || (piece[i] >= '0' && piece[i] <= '9')); ++i)
-                if (piece[i] != ' ') number = number * 10 + (piece[i] - '0');
+            for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) number = number * 10 + (piece[i] - '0');
+            while (i < piece.size() && piece[i] == ' ') ++i;
             if (i == piece.size()) lines.erase(number);
             else lines[number] = piece.substr(i);
         }
@@ -560,8 +563,8 @@ std::string random_program(std::mt19937& random) {
             case 13: body += " ?"; break;
             }
         }
-        // A line's text starts with no blank or digit, which LOAD would take into its number.
-        while (!body.empty() && (body[0] == ' ' || (body[0] >= '0' && body[0] <= '9'))) body.erase(0, 1);
+        // A line's text starts with no blank, which would be passed over with those after the number.
+        while (!body.empty() && body[0] == ' ') body.erase(0, 1);
         if (body.empty()) body = "END";
         text += body + (random() % 2 ? "\r\n" : "\n");
     }
