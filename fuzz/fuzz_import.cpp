@@ -48,7 +48,20 @@ int translation_warnings(std::string_view console) {
 // code the CoCo cannot run either (a jump to a name, an & literal of no kind,
 // a bad octal digit), and a line that grows past the 249 characters the CoCo
 // LOADs where the translation writes longer names (X becomes AA).
-int excused_warnings(std::string_view console) {
+// `source` is the translated source, whose lines -l lists as `N TEXT`: such
+// a line is no message, though its text may read as one.
+int excused_warnings(std::string_view console, std::string_view source) {
+    const std::vector<std::string_view> source_lines = lines_of(source);
+    const auto listed = [&](std::string_view line) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos || blank == 0) return false;
+        std::size_t number = 0;
+        for (std::size_t i = 0; i < blank; ++i) {
+            if (line[i] < '0' || line[i] > '9') return false;
+            number = number * 10 + static_cast<std::size_t>(line[i] - '0');
+        }
+        return number >= 1 && number <= source_lines.size() && line.substr(blank + 1) == source_lines[number - 1];
+    };
     static constexpr std::string_view excused[] = {
         "Byte over 127 in a string - ",
         "Missing end quote - ",
@@ -64,6 +77,7 @@ int excused_warnings(std::string_view console) {
     };
     int n = 0;
     for (std::string_view line : lines_of(console)) {
+        if (listed(line)) continue;
         // The message after its line number: `N TEXT`, or with -e
         // `src.bas:N: warning: TEXT` (a line of -l's listing is `N SOURCE`).
         if (line.starts_with("src.bas:")) {
@@ -294,7 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int warnings = translation_warnings(straight.console);
     const bool strict = (switches & 128) != 0;
-    if (warnings < 0 || warnings != excused_warnings(straight.console) ||
+    if (warnings < 0 || warnings != excused_warnings(straight.console, source) ||
         straight.status != (strict && warnings > 0 ? 1 : 0))
         fail("a clean import does not translate cleanly", imported.console, source, straight);
     const std::size_t written = straight.output == "<none>" ? 0 : lines_of(straight.output).size();
