@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "basic/tokens.hpp"
+#include "io/refusals.hpp"
 
 namespace vpx {
 
@@ -212,6 +213,13 @@ std::string with_commas(unsigned long long n) {
         out += digits[i];
     }
     return out;
+}
+
+bool program_to_put(std::string_view text, std::vector<unsigned char>& program, const char* path, CocoBasic basic) {
+    TokenizeFault fault;
+    if (tokenize_program(text, program, fault, basic)) return true;
+    refuse(Refusal::LEFT_UNCHANGED, path, tokenize_fault_text(fault).c_str());
+    return false;
 }
 
 } // namespace vpx

@@ -49,6 +49,11 @@ std::string tokenize_fault_text(const TokenizeFault& fault);
 bool tokenize_program(std::string_view text, std::vector<unsigned char>& program, TokenizeFault& fault,
                       CocoBasic basic = CocoBasic::SUPER);
 
+// The program that a whole run puts on a disk image or a tape (`path`), as
+// the CoCo holds it: tokenized for the run's target BASIC (-b); a line the
+// CoCo would not take is refused as "PATH left unchanged: WHY" (false).
+bool program_to_put(std::string_view text, std::vector<unsigned char>& program, const char* path, CocoBasic basic);
+
 // The program in the disk form that SAVE writes: $FF, the program's length
 // (2 bytes, high first), the program.
 std::vector<unsigned char> disk_form(const std::vector<unsigned char>& program);

@@ -266,9 +266,7 @@ int put_program(int status, bool completed) {
     std::size_t in_memory = 0;
     if (whole) {
         std::vector<unsigned char> program;
-        TokenizeFault fault;
-        if (!tokenize_program(data, program, fault, static_cast<CocoBasic>(options.target))) {
-            refuse(Refusal::LEFT_UNCHANGED, path, tokenize_fault_text(fault).c_str());
+        if (!program_to_put(data, program, path, static_cast<CocoBasic>(options.target))) {
             close_dir();
             return STATUS_USAGE;
         }
