@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-ORDER = ["platform", "io", "core", "basic", "disk", "cassette", "trace", "tables", "xref", "scan", "translate",
+ORDER = ["platform", "io", "core", "basic", "pack", "disk", "cassette", "trace", "tables", "xref", "scan", "translate",
          "import", "driver", "lsp"]
 ENTRY = len(ORDER)  # a file directly in src/
 
