@@ -308,17 +308,23 @@ bool may_hold_control_line(const char* bytes, std::size_t size, char before, boo
         return (bytes[i] == '\n' || bytes[i] == '\r') && control_line_at(bytes + i + 1, size - i - 1, last);
     };
     std::size_t i = 0;
-    // Sixteen bytes at a time, passed over when none of them is a line end
-    // followed by the first letter of a control word; the others, and the
-    // last bytes, one at a time.
-    for (; i + 17 <= size; i += 16) {
-        const Lanes ends = load_lanes(bytes + i);
-        const Lanes next = load_lanes(bytes + i + 1);
-        const Lanes line_end = equal(ends, '\n') | equal(ends, '\r');
-        const Lanes word_start = equal(next, 't') | equal(next, 'l') | equal(next, 'd') | equal(next, 'e');
-        if (first_passed(line_end & word_start) == 16) continue;
-        for (std::size_t k = i; k < i + 16; ++k)
-            if (after(k)) return true;
+    // Sixty-four bytes at a time: their line ends found at once, and only the
+    // byte after each looked at for the first letter of a control word; the
+    // last bytes one at a time.
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t ends = 0;
+        for (int k = 0; k < 4; ++k) {
+            const Lanes b = load_lanes(bytes + i + 16 * k);
+            ends |= std::uint64_t{lane_bits(equal(b, '\n') | equal(b, '\r'))} << (16 * k);
+        }
+        for (; ends != 0; ends &= ends - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+            if (at == size) break;
+            const char first = bytes[at];
+            if ((first == 't' || first == 'l' || first == 'd' || first == 'e') &&
+                control_line_at(bytes + at, size - at, last))
+                return true;
+        }
     }
     for (; i < size; ++i)
         if (after(i)) return true;
