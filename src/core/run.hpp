@@ -64,6 +64,8 @@ struct Options {
     bool tape_named = false;     // an argument beginning with "-c" was given
     bool ascii = false;          // "-a": the disk image and the tape get the program as ASCII text, not tokenized
     bool strict = false;         // "-s": a warning fails the run as an error does
+    bool pack = false;           // "-p": every line packed, comments dropped, lines joined where nothing jumps
+    bool remarks = false;        // "-r": the text of REM and ' comments kept in the output
     bool editor = false;         // "-e": the messages about source lines in the editors' form
     bool listing = false;        // "-l": each pass starts with the listing on (a directive may turn it off)
     bool xref = false;           // "-x": each pass starts with the cross-reference on (the same)

@@ -51,6 +51,10 @@ void parse(int argc, const char* const* argv) {
             options.editor = true;
         } else if (std::strcmp(a, "-a") == 0) {
             options.ascii = true;
+        } else if (std::strcmp(a, "-p") == 0) {
+            options.pack = true;
+        } else if (std::strcmp(a, "-r") == 0) {
+            options.remarks = true;
         } else if (a[0] == '-' && a[1] == 'o') {
             options.fileoutname = a + 2;
             options.output_named = true;
@@ -72,7 +76,7 @@ namespace {
 // "--help" and "--version" alone on the command line: no source can mean
 // either, so they answer and end the run with status 0.
 constexpr const char* HELP =
-    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n"
+    "usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-p] [-r] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n"
     "  SOURCE     the program to translate: always the first argument\n"
     "  -l         list every source line with its number during pass 1\n"
     "  -x         print the cross-reference of labels, variables and constants after pass 2\n"
@@ -81,6 +85,9 @@ constexpr const char* HELP =
     "  -e         messages about source lines as SOURCE:LINE: error|warning: TEXT, for editors\n"
     "  -bLEVEL    the BASIC the program is for: color, extended, disk or super (the CoCo 3's, the default);\n"
     "             the keywords of the levels above it are names of the program\n"
+    "  -p         pack the program: the blanks the CoCo does not need, REM and ' comments go, and a line\n"
+    "             that nothing jumps to joins the line before it\n"
+    "  -r         keep the text of REM and ' comments in the output\n"
     "  -a         put the program on the disk image and the tape as ASCII text, not tokenized\n"
     "  -oOUTPUT   the output file, directly behind -o: -oGUESS.BAS\n"
     "  -dIMAGE    also put the program on the RS-DOS disk image IMAGE, tokenized as SAVE writes it, under the\n"

@@ -12,7 +12,7 @@ namespace vpx {
 
 namespace {
 constexpr const char* REFUSAL_TEXT[] = {
-    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n",
+    "volpex: usage: volpex SOURCE [-l] [-x] [-q] [-s] [-e] [-bLEVEL] [-p] [-r] [-a] -oOUTPUT [-dIMAGE[,NAME]] [-cTAPE[,NAME]]\n",
     "volpex: unknown switch %s\n",
     "volpex: cannot open source file %s: %s\n",
     "volpex: cannot open source file %s: %s (the source comes first: volpex SOURCE [switches])\n",

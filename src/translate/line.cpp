@@ -21,9 +21,7 @@ namespace vpx {
 
 namespace {
 const FixedText DOLLAR = literal("$");
-const FixedText REM_TEXT = literal("REM");
 const FixedText FN = literal("FN");
-const FixedText APOSTROPHE_TEXT = literal("'");
 
 // The kinds of characters (codes 0 to 127): the first of a word (a letter,
 // a digit or "_"), one that is only copied, and the others, which have
@@ -197,21 +195,23 @@ void LineTranslator::constant_number() {
     new_name();
 }
 
-// REM: the rest of the line is left out, and so is the whole line when only
-// blanks stand before the REM (false).
+// REM and the apostrophe end the line: what they leave of it is
+// comment_met's (false: the line is left out). REM's text begins after its
+// three letters.
 bool LineTranslator::rem() {
     out.len = n;
     if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = translation.NUMBER_START - 1;
-    if (line.VLSTRING_COUNT == 1 && nothing_before_rem()) return false;
-    append(414, REM_TEXT);
-    return true;
+    const bool written = comment_met(CommentKind::REM, translation.NUMBER_START - 1 + 3);
+    n = out.len;
+    return written;
 }
 
-// The apostrophe, the CoCo's short REM, is written and ends the line.
 bool LineTranslator::apostrophe() {
+    out.len = n;
     if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = c.pos - 1;
-    append(411, APOSTROPHE_TEXT);
-    return true;
+    const bool written = comment_met(CommentKind::APOSTROPHE, c.pos);
+    n = out.len;
+    return written;
 }
 
 // A quoted string, at the cursor: copied with its substitutions, then

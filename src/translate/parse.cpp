@@ -24,7 +24,6 @@ Translation translation;
 namespace {
 const StrVal EMPTY{};
 const FixedText DOLLAR = literal("$");
-const FixedText REM = literal("REM");
 const FixedText FN = literal("FN");
 
 int line_char(int pos) { return pos >= 1 && pos <= line.IN_LINE_S.len ? code_of(line.IN_LINE_S.at(pos)) : -1; }
@@ -98,6 +97,7 @@ void line_state_begins() {
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
     translation.keyword_end = -1;
+    translation.comment_bytes_dropped = 0;
     if (line.DEF_CONSTANT == TRUE) definition_begins();
 }
 
@@ -302,9 +302,9 @@ Point HAVE_APOSTROPHE() {
     // A #CONSTANT line's value ends there, as at a REM.
     if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = scan.IN_LINE_CHAR_COUNTER - 1;
     ST(411);
-    join_or_stop(411, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, scan.IN_LINE_CH_S);
+    const bool written = comment_met(CommentKind::APOSTROPHE, scan.IN_LINE_CHAR_COUNTER);
     ST(412);
-    return Point::OUTPUT_LINE;
+    return written ? Point::OUTPUT_LINE : Point::PASS2_CONTINUE;
 }
 
 // Only blanks written after the line number: a REM that opens its line (a `?`
@@ -317,9 +317,10 @@ bool nothing_before_rem() {
 Point HAVE_REM() {
     if (line.DEF_CONSTANT == TRUE) translation.definition_value_end = translation.NUMBER_START - 1;
     ST(413);
-    if (line.VLSTRING_COUNT == 1 && nothing_before_rem()) return Point::PASS2_CONTINUE;
+    const bool leaves_out = !options.remarks && line.VLSTRING_COUNT == 1 && nothing_before_rem();
+    if (leaves_out) return Point::PASS2_CONTINUE;
     ST(414);
-    join_or_stop(414, line.OUTPUT_STRING_S, line.OUTPUT_STRING_S, REM);
+    comment_met(CommentKind::REM, translation.NUMBER_START - 1 + 3);
     ST(415);
     return Point::OUTPUT_LINE;
 }

@@ -73,6 +73,9 @@ struct Translation {
     int definition_name_end = 0;
     int definition_value_end = 0;
     std::vector<std::string> definition_strings;
+    // -p: the bytes of the crunched line that its comment would have kept
+    // without -p and that -p leaves out (for the saving the console tells).
+    int comment_bytes_dropped = 0;
 };
 extern Translation translation;
 
@@ -243,6 +246,16 @@ bool is_constant_use(int row);
 const StrVal& word_as_written();
 bool nothing_before_rem();
 bool is_glued_fn();
+
+// A comment met on a code line (translate/comments.cpp, for both
+// translators): REM or ', with its text beginning at `text_at` (0-based) in
+// the source line. On the output line, whose length is what is written, the
+// comment's keyword is written (with its text under -r), or left out with
+// the blanks before it where the statement before it is complete; false when
+// the whole line is left out (only blanks written after its number, and no
+// label: a REM on such a line, an apostrophe on an indented line).
+enum class CommentKind : unsigned char { REM, APOSTROPHE };
+bool comment_met(CommentKind kind, int text_at);
 
 // PARSE_LINE's work: the output line begun with the line's number, the
 // line's translation state set afresh (line_state_begins: the part after

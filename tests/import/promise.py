@@ -144,8 +144,14 @@ def pieces(text):
         flush()
         out.append((kind, value))
     flush()
-    # What the translation leaves out on purpose: LET, and the : that the
-    # CoCo puts before ELSE and ' in any case.
+    return translation_keeps(out)
+
+
+def translation_keeps(out):
+    """The pieces of a line that its translation keeps: what it leaves out on
+    purpose is LET, the : that the CoCo puts before ELSE and ' in any case,
+    and an apostrophe comment with the colons before it where a statement
+    stands before it that is complete (not a THEN or ELSE left empty)."""
     kept = []
     for p in out:
         if p == ("K", "LET") and (not kept or kept[-1] == ("C", ":") or kept[-1] == ("K", "THEN")):
@@ -153,6 +159,12 @@ def pieces(text):
         if p in (("K", "ELSE"), ("K", "'")) and kept and kept[-1] == ("C", ":"):
             kept.pop()
         kept.append(p)
+    if len(kept) >= 2 and kept[-2] == ("K", "'") and kept[-1][0] == "R":
+        body = kept[:-2]
+        while body and body[-1] == ("C", ":") and len(body) > 1 and body[-2] not in (("K", "THEN"), ("K", "ELSE")):
+            body.pop()
+        if body and body[-1] not in (("K", "THEN"), ("K", "ELSE")):
+            kept = body
     return kept
 
 

@@ -147,14 +147,7 @@ def pieces(text):
         flush()
         out.append((kind, value))
     flush()
-    kept = []
-    for p in out:
-        if p == ("K", "LET") and (not kept or kept[-1] == ("C", ":") or kept[-1] == ("K", "THEN")):
-            continue
-        if p in (("K", "ELSE"), ("K", "'")) and kept and kept[-1] == ("C", ":"):
-            kept.pop()
-        kept.append(p)
-    return kept
+    return promise.translation_keeps(out)
 
 
 def compare(p_lines, q_lines):
