@@ -40,6 +40,18 @@ constexpr auto CHAR_KINDS = [] {
     return kinds;
 }();
 
+// A cursor's copy read field by field. A cursor just stored one field at a
+// time (the caller's, the translator's) and read back in one wide load would
+// make the load wait until those stores are done; a value passed through an
+// empty asm cannot be merged into such a load.
+template <class T> [[gnu::always_inline]] inline T opaque(T value) {
+    asm("" : "+r"(value));
+    return value;
+}
+[[gnu::always_inline]] inline Cursor field_by_field(const Cursor& c) {
+    return Cursor{opaque(c.line), opaque(c.length), opaque(c.pos), opaque(c.ch), opaque(c.last)};
+}
+
 bool starts_word(int ch) { return is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE; }
 
 // One line's translation: the cursor, the output line and its length, held
@@ -338,7 +350,7 @@ enum class Met : unsigned char {
 // are handed over in the translator's fields at the end of the run, with
 // the variable's row for VARIABLE_APART).
 Met common_run(LineTranslator& t) {
-    Cursor c = t.c;
+    Cursor c = field_by_field(t.c);
     StrVal& out = line.OUTPUT_STRING_S;
     int n = t.n;
     const auto met = [&](Met what) __attribute__((always_inline)) {
@@ -489,7 +501,7 @@ bool translate(LineTranslator& t) {
 
 bool translate_line(const Cursor& from) {
     LineTranslator t;
-    t.c = from;
+    t.c = field_by_field(from);
     t.n = t.out.len;
     const bool written = translate(t);
     t.out.len = t.n;
