@@ -40,16 +40,20 @@ constexpr auto CHAR_KINDS = [] {
     return kinds;
 }();
 
-// A cursor's copy read field by field. A cursor just stored one field at a
-// time (the caller's, the translator's) and read back in one wide load would
-// make the load wait until those stores are done; a value passed through an
-// empty asm cannot be merged into such a load.
+// A cursor copied field by field, each through an empty asm that no load or
+// store can be merged across. The cursor's fields are stored one at a time
+// (by the caller, by each step); a copy made of wider loads would have to
+// wait until those stores are done.
 template <class T> [[gnu::always_inline]] inline T opaque(T value) {
     asm("" : "+r"(value));
     return value;
 }
-[[gnu::always_inline]] inline Cursor field_by_field(const Cursor& c) {
-    return Cursor{opaque(c.line), opaque(c.length), opaque(c.pos), opaque(c.ch), opaque(c.last)};
+[[gnu::always_inline]] inline void copy_fields(Cursor& to, const Cursor& from) {
+    to.line = opaque(from.line);
+    to.length = opaque(from.length);
+    to.pos = opaque(from.pos);
+    to.ch = opaque(from.ch);
+    to.last = opaque(from.last);
 }
 
 bool starts_word(int ch) { return is_upper(ch) || is_lower(ch) || is_digit(ch) || ch == ASC_UNDERSCORE; }
@@ -350,11 +354,12 @@ enum class Met : unsigned char {
 // are handed over in the translator's fields at the end of the run, with
 // the variable's row for VARIABLE_APART).
 Met common_run(LineTranslator& t) {
-    Cursor c = field_by_field(t.c);
+    Cursor c;
+    copy_fields(c, t.c);
     StrVal& out = line.OUTPUT_STRING_S;
     int n = t.n;
     const auto met = [&](Met what) __attribute__((always_inline)) {
-        t.c = c;
+        copy_fields(t.c, c);
         t.n = n;
         return what;
     };
@@ -501,7 +506,7 @@ bool translate(LineTranslator& t) {
 
 bool translate_line(const Cursor& from) {
     LineTranslator t;
-    t.c = field_by_field(from);
+    copy_fields(t.c, from);
     t.n = t.out.len;
     const bool written = translate(t);
     t.out.len = t.n;
