@@ -101,14 +101,6 @@ void line_state_begins() {
     if (line.DEF_CONSTANT == TRUE) definition_begins();
 }
 
-void output_line_begins() {
-    next_line_number_text();
-    let_or_stop(336, line.OUTPUT_STRING_S, tables.LN__S);
-    tables.CONSTANT_NAME_S.len = 0;
-    tables.CONSTANT_INDEX = 0;
-    line_state_begins();
-}
-
 Point PARSE_CONTINUE() {
     ST(341);
     if (scan.IN_LINE_CH < 0) return Point::OUTPUT_LINE;

@@ -260,8 +260,16 @@ bool comment_met(CommentKind kind, int text_at);
 // PARSE_LINE's work: the output line begun with the line's number, the
 // line's translation state set afresh (line_state_begins: the part after
 // the constant's name and index).
-void output_line_begins();
 void line_state_begins();
+// Inline: it begins every line, and its copy of the number's text is read
+// right after the number's store (see next_line_number_text).
+[[gnu::always_inline]] inline void output_line_begins() {
+    next_line_number_text();
+    let_or_stop(336, line.OUTPUT_STRING_S, tables.LN__S);
+    tables.CONSTANT_NAME_S.len = 0;
+    tables.CONSTANT_INDEX = 0;
+    line_state_begins();
+}
 
 void reset_translate();
 
