@@ -40,13 +40,21 @@ inline void advance(Cursor& c) {
     c.ch = code < ASC_BLANK ? below_blank(code, c.pos) : code;
 }
 
+// advance on a copy of the cursor, for the rare reads: a cursor held in
+// registers by a loop over the line does not have its address taken.
+[[gnu::always_inline]] inline void advance_apart(Cursor& c) {
+    Cursor moved = c;
+    advance(moved);
+    c = moved;
+}
+
 // advance for a cursor inside the line (pos from 1 to the length): the
 // line's text is followed by a NUL (NEXT_LINE puts it there), so that one
 // test tells both the end of the line and a code below 32.
 [[gnu::always_inline]] inline void step(Cursor& c) {
     const int code = code_of(c.line[c.pos]);
     if (code < ASC_BLANK) [[unlikely]] {
-        advance(c);
+        advance_apart(c);
         return;
     }
     ++c.pos;
@@ -104,7 +112,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
             c.ch = code;
         } else {
             c.last = last - 1 > first ? taken_code(code_of(text[last - 2])) : first_code;
-            advance(c);
+            advance_apart(c);
         }
     } else {
         step(c); // the read that ends the word: a call from inside GET_VLSTRING

@@ -464,7 +464,11 @@ Met common_run(LineTranslator& t) {
             return met(Met::NEW_NAME);
         }
         if (ch == ASC_DOUBLE_QUOTE) {
-            string_statement(c, written(), append);
+            // On a copy, as advance_apart: the run's cursor stays in registers.
+            Cursor at;
+            copy_fields(at, c);
+            string_statement(at, written(), append);
+            copy_fields(c, at);
             continue;
         }
         if (ch == ASC_SINGLE_QUOTE) [[unlikely]] return met(Met::APOSTROPHE);
