@@ -71,7 +71,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
 // word's end at the first character that is none of letters, digits, "_" and
 // "~"); then the read that ends the word, and the one after a "$", which the
 // word keeps. True when CHECK_IF_NUMBER would find the word a number: every
-// character a digit or an "E".
+// character a digit or an "E" (and at least one: the cursor is on a word).
 [[gnu::always_inline]] inline bool take_word(Cursor& c) {
     const char* const text = c.line;
     const int first = c.pos;
@@ -81,7 +81,9 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
     // that store.
     char* const word = scan.VLSTRING_S.buf;
     int taken = 0;
-    bool number = true;
+    // Only a word that begins with a digit or an E can be a number: the
+    // others pass over that test.
+    bool number = is_digit(c.ch) || (c.ch | 0x20) == 'e';
     int last = first - 1; // the last word character taken
     for (;;) {
         const Lanes b = load_lanes(text + last);
@@ -91,7 +93,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
         const int n = first_failed(in_range(folded, 'a', 26) | digit | equal(b, '_') | equal(b, '~'));
         const Lanes upper = b - (in_range(b, 'a', 26) & 0x20);
         std::memcpy(word + taken, &upper, sizeof upper);
-        number = number && first_failed(digit | equal(folded, 'e')) >= n;
+        if (number) [[unlikely]] number = first_failed(digit | equal(folded, 'e')) >= n;
         taken += n;
         last += n;
         if (n < 16) break;
