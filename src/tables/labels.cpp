@@ -1,8 +1,4 @@
 // The line label table; PREPARE_LINE_NUMBER makes the line number's text.
-#include <array>
-#include <cstring>
-
-#include "io/lanes.hpp"
 #include "core/run.hpp"
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
@@ -18,26 +14,19 @@ void line_number_text() {
     tables.held_line_number = run.LINE_NUMBER;
 }
 
-void next_line_number_text() {
+void next_line_number_carried() {
     StrVal& ln = tables.LN__S;
-    if (tables.held_line_number == run.LINE_NUMBER - 1 && ln.len > 0 && ln.buf[ln.len - 1] != '9') [[likely]] {
-        // The last digit one up, the text's first sixteen bytes stored as a
-        // whole: the copy of them into the output line, which follows, reads
-        // them as a whole, and would wait until a store of the one byte is done.
-        static constexpr auto ONE_AT = [] {
-            std::array<std::array<char, 16>, 16> one{};
-            for (std::size_t k = 0; k < one.size(); ++k) one[k][k] = 1;
-            return one;
-        }();
-        static_assert(sizeof(ln.buf) >= sizeof(Lanes));
-        if (ln.len <= 16) [[likely]] {
-            const Lanes digits = load_lanes(ln.buf) + load_lanes(ONE_AT[static_cast<std::size_t>(ln.len - 1)].data());
-            std::memcpy(ln.buf, &digits, sizeof digits);
-        } else {
-            ++ln.buf[ln.len - 1];
+    if (tables.held_line_number == run.LINE_NUMBER - 1 && ln.len > 0) {
+        // The nines at the end become zeros and the digit before them one
+        // up; a number of nines only (99 to 100) is made anew.
+        int k = ln.len - 1;
+        while (k >= 0 && ln.buf[k] == '9') --k;
+        if (k >= 0 && ln.buf[k] >= '0' && ln.buf[k] <= '8') {
+            ++ln.buf[k];
+            for (int i = k + 1; i < ln.len; ++i) ln.buf[i] = '0';
+            tables.held_line_number = run.LINE_NUMBER;
+            return;
         }
-        tables.held_line_number = run.LINE_NUMBER;
-        return;
     }
     line_number_text();
 }

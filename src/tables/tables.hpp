@@ -1,6 +1,7 @@
 // Symbol tables: reserved words, line labels, variables and constants.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/lanes.hpp"
 #include "core/run.hpp"
 #include "core/strval.hpp"
 #include "tables/table_memory.hpp"
@@ -245,8 +247,29 @@ extern Tables tables;
 void PREPARE_LINE_NUMBER();
 void line_number_text(); // its work, on both paths
 // The same where nothing is traced: when LN$ holds the number of the line
-// before, only its last digit is made one more (unless it is a 9).
-void next_line_number_text();
+// before, only its last digits are made one more (unless all are 9s); the
+// common case, a last digit below 9, inline.
+void next_line_number_carried();
+inline void next_line_number_text() {
+    StrVal& ln = tables.LN__S;
+    if (tables.held_line_number == run.LINE_NUMBER - 1 && ln.len > 0 && ln.len <= 16 && ln.buf[ln.len - 1] != '9')
+        [[likely]] {
+        // The last digit one up, the text's first sixteen bytes stored as a
+        // whole: the copy of them into the output line, which follows, reads
+        // them as a whole, and would wait until a store of the one byte is done.
+        static constexpr auto ONE_AT = [] {
+            std::array<std::array<char, 16>, 16> one{};
+            for (std::size_t k = 0; k < one.size(); ++k) one[k][k] = 1;
+            return one;
+        }();
+        static_assert(sizeof(ln.buf) >= sizeof(Lanes));
+        const Lanes digits = load_lanes(ln.buf) + load_lanes(ONE_AT[static_cast<std::size_t>(ln.len - 1)].data());
+        std::memcpy(ln.buf, &digits, sizeof digits);
+        tables.held_line_number = run.LINE_NUMBER;
+        return;
+    }
+    next_line_number_carried();
+}
 void GET_NEW_2CH_VARIABLE();
 void new_2ch_name(); // its work on the fast path
 
