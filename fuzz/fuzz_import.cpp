@@ -5,7 +5,9 @@
 // translation. The rest is the numbered program.
 //
 // The import's source is translated twice, by the path the run chooses and
-// by the literal one, and the two runs must leave the same. A clean import
+// by the literal one, and the two runs must leave the same. The lines that
+// the import says are too long for the CoCo once translated must be those
+// the translation says are, with the same packed lengths. A clean import
 // (status 0, no message) of a plain program (see plain) promises a source
 // that translates cleanly: the translation must end with status 0 and
 // `Errs 0, Warns 0`, but for the warnings of excused_warnings (status 1 with
@@ -42,15 +44,11 @@ int translation_warnings(std::string_view console) {
     return -1;
 }
 
-// The warnings that a translation of a clean import may give: those about
-// the program as the CoCo has it too (a byte it reads otherwise, a string
-// without its end quote, a lower-case letter it does not draw or play), about
-// code the CoCo cannot run either (a jump to a name, an & literal of no kind,
-// a bad octal digit), and a line that grows past the 249 characters the CoCo
-// LOADs where the translation writes longer names (X becomes AA).
+// The texts of a console's messages about source lines, past the line
+// number: `N TEXT`, or with -e `src.bas:N: warning: TEXT` (warnings only).
 // `source` is the translated source, whose lines -l lists as `N TEXT`: such
 // a line is no message, though its text may read as one.
-int excused_warnings(std::string_view console, std::string_view source) {
+std::vector<std::string_view> message_texts(std::string_view console, std::string_view source) {
     const std::vector<std::string_view> source_lines = lines_of(source);
     const auto listed = [&](std::string_view line) {
         const std::size_t blank = line.find(' ');
@@ -62,24 +60,9 @@ int excused_warnings(std::string_view console, std::string_view source) {
         }
         return number >= 1 && number <= source_lines.size() && line.substr(blank + 1) == source_lines[number - 1];
     };
-    static constexpr std::string_view excused[] = {
-        "Byte over 127 in a string - ",
-        "Missing end quote - ",
-        "Lower-case letter in a DRAW or PLAY string - ",
-        "Jump target is not a label - ",
-        "'&' not followed by 'H' or 'O' - ",
-        "Invalid Octal Number - ",
-        "Line too long for the CoCo - ",
-        // Known today: the import warns of a string whose XNAME$ the program's
-        // code never uses, the translation of one met before the name's first
-        // use in code (`10 PLAY "XA$;"` / `20 A$="CDE"`).
-        "New name in a string - ",
-    };
-    int n = 0;
+    std::vector<std::string_view> texts;
     for (std::string_view line : lines_of(console)) {
         if (listed(line)) continue;
-        // The message after its line number: `N TEXT`, or with -e
-        // `src.bas:N: warning: TEXT` (a line of -l's listing is `N SOURCE`).
         if (line.starts_with("src.bas:")) {
             const std::size_t kind = line.find(": warning: ");
             if (kind == std::string_view::npos) continue;
@@ -89,12 +72,47 @@ int excused_warnings(std::string_view console, std::string_view source) {
             if (blank == 0 || blank == std::string_view::npos || line[blank] != ' ') continue;
             line.remove_prefix(blank + 1);
         }
+        texts.push_back(line);
+    }
+    return texts;
+}
+
+// The lengths that the messages beginning with `prefix` give, in their order.
+std::vector<std::string_view> lengths_told(const std::vector<std::string_view>& texts, std::string_view prefix) {
+    std::vector<std::string_view> lengths;
+    for (std::string_view text : texts)
+        if (text.starts_with(prefix)) {
+            text.remove_prefix(prefix.size());
+            lengths.push_back(text.substr(0, text.find(' ')));
+        }
+    return lengths;
+}
+
+// The warnings that a translation of a clean import may give: those about
+// the program as the CoCo has it too (a byte it reads otherwise, a string
+// without its end quote, a lower-case letter it does not draw or play), and
+// about code the CoCo cannot run either (a jump to a name, an & literal of
+// no kind, a bad octal digit).
+int excused_warnings(const std::vector<std::string_view>& texts) {
+    static constexpr std::string_view excused[] = {
+        "Byte over 127 in a string - ",
+        "Missing end quote - ",
+        "Lower-case letter in a DRAW or PLAY string - ",
+        "Jump target is not a label - ",
+        "'&' not followed by 'H' or 'O' - ",
+        "Invalid Octal Number - ",
+        // Known today: the import warns of a string whose XNAME$ the program's
+        // code never uses, the translation of one met before the name's first
+        // use in code (`10 PLAY "XA$;"` / `20 A$="CDE"`).
+        "New name in a string - ",
+    };
+    int n = 0;
+    for (std::string_view line : texts)
         for (std::string_view text : excused)
             if (line.starts_with(text)) {
                 ++n;
                 break;
             }
-    }
     return n;
 }
 
@@ -303,12 +321,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refuse as not a text file, and its source, without the line numbers
     // and the lines replaced, can be one (most of its bytes over 127).
     if (looks_binary(source) && straight.console.find(" is not a text file") != std::string::npos) return 0;
+    const std::vector<std::string_view> told = message_texts(straight.console, source);
+    // A line the import cut at 4,096 characters has its error, and no warning of its length once translated.
+    if (imported.status != 2 && imported.console.find(" Line too long - ") == std::string::npos &&
+        lengths_told(message_texts(imported.console, ""), "Line too long for the CoCo once translated - ") !=
+            lengths_told(told, "Line too long for the CoCo - "))
+        fail("the import's lines too long once translated are not the translation's", imported.console, source,
+             straight);
     if (imported.status != 0 || !import_console_clean(imported.console) ||
         !plain({reinterpret_cast<const char*>(program), program_size}))
         return 0;
     const int warnings = translation_warnings(straight.console);
     const bool strict = (switches & 128) != 0;
-    if (warnings < 0 || warnings != excused_warnings(straight.console, source) ||
+    if (warnings < 0 || warnings != excused_warnings(told) ||
         straight.status != (strict && warnings > 0 ? 1 : 0))
         fail("a clean import does not translate cleanly", imported.console, source, straight);
     const std::size_t written = straight.output == "<none>" ? 0 : lines_of(straight.output).size();

@@ -1,6 +1,6 @@
 // libFuzzer target: one whole translation in-process per input. The first
-// byte chooses the switches (-l, -q, -x, -d, -s, -e, -c); the rest is the source, whose
-// control lines may switch tracing on. With -d the run finds an existing
+// byte chooses the switches (-l, -q, -x, -d, -s, -e, -c, and -p, or -r with
+// -l); the rest is the source, whose control lines may switch tracing on. With -d the run finds an existing
 // disk image whose allocation table and directory are the source's first
 // bytes, so that damaged images are tried too; with -c it writes a .cas
 // file. Each input is translated twice,
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (switches & 4) argv.push_back("-x");
     if (switches & 16) argv.push_back("-s");
     if (switches & 32) argv.push_back("-e");
+    if (switches & 128) argv.push_back((switches & 1) ? "-r" : "-p"); // -r comes with -l
     argv.push_back("-oout.bas");
     const bool disk = (switches & 8) != 0;
     if (disk) argv.push_back("-dimg.dsk");

@@ -252,8 +252,11 @@ bool has_high_byte(std::string_view text) {
     return (high & 0x8080808080808080u) != 0;
 }
 
-namespace {
-} // namespace
+std::size_t keyword_at(std::string_view text, std::size_t at, CocoBasic basic, bool exact, unsigned char& token,
+                       bool& function) {
+    const Dictionary& d = dictionary(basic);
+    return exact ? rom_search(d, text, at, token, function) : fast_search(d, text, at, token, function);
+}
 
 std::string_view statement_keyword(unsigned char token) {
     return token >= 0x80 ? dictionary().statement[token - 0x80u] : std::string_view{};

@@ -55,6 +55,14 @@ unsigned char* crunch_into(std::string_view text, unsigned char* out, CocoBasic 
                            bool seven_bit = false);
 // Whether a text has a byte over 127.
 bool has_high_byte(std::string_view text);
+// The keyword the crunch finds at text[at] (at < text.size(), outside
+// strings, comments and DATA): its length, 0 when none, its token and
+// whether it is a function's. `exact`: compared as the ROM compares (what
+// crunch_into does on a line with a byte over 127; required for such a
+// text); else the first keyword in the ROM's order that the text there
+// begins with.
+std::size_t keyword_at(std::string_view text, std::size_t at, CocoBasic basic, bool exact, unsigned char& token,
+                       bool& function);
 
 // A token's place in a listed line: its keyword's offset in the text and
 // its length.

@@ -67,6 +67,8 @@ constexpr MessageText MESSAGE_TEXT[] = {
      "N Translation would rename text in a string - XNAME$"},
     {"%L Keyword with $ is no variable on the CoCo - %s\n", WARNING,
      "N Keyword with $ is no variable on the CoCo - KEYWORD$"},
+    {"%L Line too long for the CoCo once translated - %d characters packed, at most %d\n", WARNING,
+     "N Line too long for the CoCo once translated - L characters packed, at most 249"},
 
     // A stop's last line gets its line end from report().
     {"%L Too many lines", STOP, "N Too many lines"},

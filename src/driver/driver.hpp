@@ -25,6 +25,12 @@ void run_passes();
 // console_fd is where standard output goes (-1 discards it).
 int run_volpex(int argc, const char* const* argv, int console_fd = 1);
 
+// The run of `volpex --import ...`, after the process entry's start: the
+// import, then its source translated on memory, as `volpex SOURCE -oOUT`
+// translates it, for the import's check of the lines the CoCo would cut;
+// returns the exit status, every file finished.
+int run_import(int console_fd);
+
 // The checks of the command line and the files, then the source opened and
 // the output prepared, in the order of the checks (every check runs before
 // a file is created or emptied); false after a refusal, already reported.

@@ -4,6 +4,7 @@
 // and written), the summary. The statement machine's points of the line
 // loop (NEXT_LINE, the end of every line, the end of each pass, the pass
 // change and ALL_DONE) do the same statement by statement, for the trace.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 #include "core/points.hpp"
 #include "io/reader.hpp"
 #include "io/console.hpp"
+#include "basic/program.hpp"
+#include "pack/program.hpp"
 #include "trace/frames.hpp"
 #include "trace/trace.hpp"
 #include "scan/scan.hpp"
@@ -84,9 +87,7 @@ std::string_view written_line(std::string_view text, char* room) {
     return {room, number + 4};
 }
 // The CoCo's own limits on a written line: its input buffer takes 249
-// characters of a line (the rest is lost without a word when it LOADs an
-// ASCII file), and its highest line number is 63999.
-constexpr std::size_t COCO_LINE_LIMIT = 249;
+// characters of a line (COCO_LINE_LIMIT), and its highest line number is 63999.
 constexpr long long COCO_HIGHEST_LINE = 63999;
 bool number_too_large_said = false;
 
@@ -107,15 +108,79 @@ bool is_comment_line(std::string_view text) {
            !is_digit(first) && first != ASC_UNDERSCORE;
 }
 
+PackSwitches pack_switches() { return {static_cast<CocoBasic>(options.target), options.pack}; }
+
+// A written line longer than the CoCo takes, packed: its number, the blank
+// after it, and its statements without the blanks the CoCo does not need.
+[[gnu::noinline, gnu::cold]] std::string_view packed_long_line(std::string_view text) {
+    static char room[STRING_CAPACITY + 2];
+    const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
+    std::string_view body = text.substr(number);
+    const std::size_t blanks = std::min(body.find_first_not_of(' '), body.size());
+    body.remove_prefix(blanks);
+    std::memcpy(room, text.data(), number);
+    std::size_t at = number;
+    if (blanks > 0) room[at++] = ' ';
+    PackFacts facts;
+    at += pack_statements(body, room + at, pack_switches(), facts);
+    return {room, at};
+}
+
+// -p: the whole program, its lines kept as they are packed and written
+// joined at the end of pass 2.
+PackedProgram packed_program;
+
+// OUTPUT_LINE's work under -p: the line's statements packed and kept (a
+// line of blanks is not); the CoCo's limits checked on the packed line.
+[[gnu::noinline]] void keep_translation() {
+    static char room[STRING_CAPACITY];
+    const std::string_view text = line.OUTPUT_STRING_S.view();
+    const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
+    std::string_view body = text.substr(number);
+    body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
+    if (body.empty() && blanks_only(line.IN_LINE_S.view())) return; // a line of blanks
+    PackFacts facts;
+    const std::size_t size = pack_statements(body, room, pack_switches(), facts, &packed_program.targets);
+    // Without -p the line would hold its comment's bytes, or REM where nothing else is left.
+    std::size_t unpacked = facts.crunched_before + static_cast<std::size_t>(translation.comment_bytes_dropped);
+    if (body.empty() && translation.comment_bytes_dropped == 0) unpacked = 1;
+    line_written(run.LINE_NUMBER);
+    const std::size_t length = number + 1 + size;
+    if (length > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(length);
+    keep_packed_line(packed_program, static_cast<unsigned long long>(run.LINE_NUMBER), {room, size}, facts, unpacked);
+}
+
+// At the end of pass 2 under -p: the program joined and written, and the
+// console told what packing saved.
+void write_packed_lines() {
+    write_packed_program(packed_program, [](std::string_view text) {
+        file_o().write_line(text);
+        if (trace.literal_path) output_hook(text);
+    });
+}
+
+void say_what_packing_saved() {
+    if (options.quiet == 1) return;
+    const PackedProgram& p = packed_program;
+    const unsigned long long saved = p.bytes_unpacked > p.bytes_packed ? p.bytes_unpacked - p.bytes_packed : 0;
+    console().printf("Packed: %s %s saved, %s %s joined\n", with_commas(saved).c_str(), saved == 1 ? "byte" : "bytes",
+                     with_commas(p.joined).c_str(), p.joined == 1 ? "line" : "lines");
+}
+
 // OUTPUT_LINE's work in pass 2 for a line that is no definition: the
 // translation written (unless it is blanks only) and checked against the
-// CoCo's limits.
+// CoCo's limits; a line too long for the CoCo is packed first.
 void write_translation() {
+    if (options.pack) [[unlikely]] {
+        keep_translation();
+        return;
+    }
     // An output line is made of the line's own characters and the tables'
     // texts, none of which holds a line feed.
     char bare[32];
-    const std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
+    std::string_view text = written_line(line.OUTPUT_STRING_S.view(), bare);
     if (text.empty()) [[unlikely]] return; // a line of blanks
+    if (text.size() > COCO_LINE_LIMIT) [[unlikely]] text = packed_long_line(text);
     file_o().write_line(text);
     line_written(run.LINE_NUMBER);
     if (trace.literal_path) output_hook(text);
@@ -210,8 +275,10 @@ Point I_FILE_END() {
     if (run.PASS == 2) {
         check_source_at_end();
         jumps_pass2_ends();
+        if (options.pack) write_packed_lines();
     }
     if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
+    if (run.PASS == 2 && options.pack) say_what_packing_saved();
     ST(514);
     ST(515);
     ST(516);
@@ -339,8 +406,10 @@ void end_of_pass() {
     if (run.PASS == 2) {
         check_source_at_end();
         jumps_pass2_ends();
+        if (options.pack) write_packed_lines();
     }
     if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
+    if (run.PASS == 2 && options.pack) say_what_packing_saved();
 }
 
 // Between the passes (END_OF_ILLEGAL_2CH_VARIABLES's work): the variable
@@ -395,6 +464,7 @@ void reset_line_loop() {
     run = {};
     line = {};
     number_too_large_said = false;
+    packed_program = {};
 }
 
 } // namespace vpx

@@ -103,8 +103,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
         if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) {
             // An import has one path; a run asked to be literal says so.
             trace.literal_path = always_literal;
-            status = import_program();
-            return close_all_files(status, status == STATUS_OK);
+            return run_import(console_fd);
         }
         // The start; then a source that may hold a control line runs the
         // statement machine (the trace's form), any other the passes.

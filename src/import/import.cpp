@@ -26,6 +26,7 @@
 #include "io/reader.hpp"
 #include "io/refusals.hpp"
 #include "io/stop.hpp"
+#include "pack/pack.hpp"
 
 namespace vpx {
 
@@ -39,6 +40,7 @@ struct ProgramLine {
     std::string text;    // what follows the number and its blanks (a tokenized line: as LIST shows it)
     bool tokenized = false;
     std::vector<TokenSpan> tokens; // where its tokens are in `text`
+    bool cut = false;              // only its first LINE_LIMIT characters were read, which its error says
 };
 
 // A line cut into its pieces, and per piece whether it is a line number that
@@ -85,7 +87,7 @@ void take_line(std::string_view all, long long file_line, long long length, std:
     // string's); a number with only blanks after it deletes its line.
     std::string rest(all.substr(at));
     if (rest.find_first_not_of(" \t") == std::string::npos) rest.clear();
-    lines.push_back({number, file_line, std::move(rest), false, {}});
+    lines.push_back({number, file_line, std::move(rest), false, {}, length > LINE_LIMIT});
 }
 
 // The lines in the order of their numbers, as the CoCo enters them: a later
@@ -429,9 +431,47 @@ bool holds_numbered_line(std::string_view text) {
 
 bool holds_text(std::string_view text) { return text.find_first_not_of(" \t\r\n") != std::string_view::npos; }
 
+// What the CoCo takes of a line of an ASCII program: its input buffer holds
+// 249 characters.
+inline constexpr std::size_t COCO_LINE_LIMIT = 249;
+
+// The source an import wrote, kept until import_finish: its text as the
+// file holds it, and per line of it (as a reader counts lines: LF, CR LF
+// and CR each end one) the line of the numbered program it came from, or
+// -1 for one that its error already says is too long.
+struct WrittenSource {
+    bool written = false;
+    std::string text;
+    std::vector<long long> file_lines;
+    std::size_t program_lines = 0;
+    long labels = 0;
+};
+WrittenSource kept_source;
+
+// A line of the source, kept with its line end. A line of a tokenized
+// program may hold a CR or LF byte, which the translation's reader takes
+// for the end of a line: each line it makes is counted.
+void keep_line(std::string_view written, long long file_line) {
+    kept_source.text.append(written);
+    kept_source.text.append("\r\n");
+    std::size_t ends = 1;
+    if (written.find_first_of("\r\n") != std::string_view::npos) [[unlikely]] {
+        ends = 0;
+        const std::string_view text(kept_source.text.data() + kept_source.text.size() - written.size() - 2,
+                                    written.size() + 2);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') continue;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            ++ends;
+        }
+    }
+    kept_source.file_lines.insert(kept_source.file_lines.end(), ends, file_line);
+}
+
 } // namespace
 
 int import_program() {
+    kept_source = {};
     if (!parse_import_arguments()) return STATUS_USAGE;
     const std::string_view source = source_in_memory();
     // The program: the source as a text, or one found in it.
@@ -489,9 +529,51 @@ int import_program() {
         find_jumps(cut);
         written_line(l, cut, names, written);
         file_o().write_line(written);
+        keep_line(written, l.cut ? -1 : l.file_line);
     }
     check_source_at_end();
-    if (options.quiet != 1) console().printf("Import; %zu lines, %ld labels\n", lines.size(), labels);
+    kept_source.written = true;
+    kept_source.program_lines = lines.size();
+    kept_source.labels = labels;
+    return run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? STATUS_FAILED : STATUS_OK;
+}
+
+bool import_wrote_source() { return kept_source.written; }
+
+std::string_view imported_source() { return kept_source.text; }
+
+int import_finish(std::string_view translated, int status) {
+    const PackSwitches switches{static_cast<CocoBasic>(options.target), false};
+    std::string packed; // room for a long line's statements
+    for (std::size_t at = 0; at < translated.size();) {
+        std::size_t end = translated.find('\n', at);
+        if (end == std::string_view::npos) end = translated.size();
+        std::string_view written = translated.substr(at, end - at);
+        at = end + 1;
+        if (!written.empty() && written.back() == '\r') written.remove_suffix(1);
+        if (written.size() <= COCO_LINE_LIMIT) continue;
+        // NUMBER TEXT: the number is the line's place in the source.
+        std::size_t digits = 0;
+        std::size_t number = 0;
+        for (; digits < written.size() && digits < 9 && is_digit(written[digits]); ++digits)
+            number = number * 10 + static_cast<std::size_t>(written[digits] - '0');
+        if (number == 0 || number > kept_source.file_lines.size() || kept_source.file_lines[number - 1] < 0) continue;
+        // Its number, one blank for the blanks after it, and its statements packed.
+        std::string_view statements = written.substr(digits);
+        const std::size_t blanks = std::min(statements.find_first_not_of(' '), statements.size());
+        statements.remove_prefix(blanks);
+        packed.resize(statements.size());
+        PackFacts facts;
+        const std::size_t length =
+            digits + (blanks > 0 ? 1 : 0) + pack_statements(statements, packed.data(), switches, facts);
+        if (length <= COCO_LINE_LIMIT) continue;
+        run.LINE_NUMBER = kept_source.file_lines[number - 1];
+        report(Message::IMPORT_LINE_TOO_LONG_FOR_COCO, {length, COCO_LINE_LIMIT});
+    }
+    if (options.quiet != 1)
+        console().printf("Import; %zu lines, %ld labels\n", kept_source.program_lines, kept_source.labels);
+    kept_source = {};
+    if (status == STATUS_USAGE) return status;
     return run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? STATUS_FAILED : STATUS_OK;
 }
 

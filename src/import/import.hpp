@@ -63,7 +63,21 @@ bool program_in_file(std::string_view file, const std::string& name, ImportedFor
 
 // The run of `volpex --import NUMBERED -oSOURCE ...`: the files checked and
 // opened through the file layer, the program read, the source written;
-// returns the exit status (the files are finished by the driver).
+// returns the exit status (the files are finished by the driver). The
+// source written is kept (imported_source) for the check of its
+// translation, and the count of lines and labels waits for import_finish.
 int import_program();
+// Whether the import wrote its source, which import_finish then ends.
+bool import_wrote_source();
+// The source the import wrote, as its file holds it.
+std::string_view imported_source();
+// The end of an import that wrote its source: `translated` is that
+// source's translation as `volpex SOURCE -oOUT` writes it, each line of
+// which that passes the 249 characters the CoCo takes, even with the blanks
+// it does not need dropped (pack_statements), is a warning about the line
+// of the numbered program it came from; then the count. Returns the exit
+// status: `status` (the driver's, a problem with the files) or that of the
+// messages.
+int import_finish(std::string_view translated, int status);
 
 } // namespace vpx

@@ -28,6 +28,12 @@ public:
         attach(-1);
         keep_ = keep;
     }
+    // Attached to `fd` again after a time elsewhere, with the failure it had
+    // there (`error`, from error()) kept.
+    void reattach(int fd, int error) {
+        attach(fd);
+        error_ = error;
+    }
     bool attached() const { return fd_ >= 0 || keep_ != nullptr; }
     int fd() const { return fd_; }
     // Flush, close the descriptor (unless it is standard output) and detach.

@@ -30,12 +30,14 @@ struct PackSwitches {
     bool shorten_jumps = false;         // THEN GOTO n and ELSE GOTO n said as THEN n, ELSE n
 };
 
-// Writes at `out` (room for text.size() bytes) the statements of a line
-// (`text`: what follows its number and the blank after it) packed, and
-// returns their length. Blanks in strings, in the text after REM and ',
-// and in DATA items stay. The line numbers the line jumps to (after GOTO,
-// GOSUB, THEN, ELSE, RUN, RESTORE, LIST, LLIST, DEL, EDIT and ON ...
-// GOTO/GOSUB lists) are appended to `targets` when it is given.
+// Writes at `out` (room for text.size() bytes, apart from the text's) the
+// statements of a line (`text`: what follows its number and the blank after
+// it) packed, and returns their length. Blanks in strings, in the text after
+// REM and ', and in DATA items stay; a run of blanks the crunch needs is one
+// blank. The line numbers the line refers to (after GOTO, GOSUB, THEN, ELSE,
+// RUN, RESTORE, EDIT, both ends of LIST, LLIST and DEL's range, RENUM's
+// first two, ON ... GOTO/GOSUB lists) are appended to `targets` when it is
+// given, in the line's order.
 std::size_t pack_statements(std::string_view text, char* out, const PackSwitches& switches, PackFacts& facts,
                             std::vector<unsigned>* targets = nullptr);
 
