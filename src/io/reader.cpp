@@ -252,10 +252,47 @@ namespace {
 }
 } // namespace
 
+namespace {
+// The lines from pos on that pass_plain_lines passes, while they end at LFs
+// in whole windows of 64 bytes: each window is looked at once, for all the
+// lines that end in it, and the lines taken from where its bits tell. It
+// stops before the first line it cannot tell of (a CR or a NUL in a window
+// from the line's start on, the end of the whole windows, a line longer
+// than the limit), which the loop over single lines then takes; pos is left
+// at the start of the line it stops before.
+[[gnu::always_inline]] inline void pass_lines_by_windows(std::size_t& pos, long long most, PlainLines& passed) {
+    std::size_t base = pos & ~std::size_t{63};
+    while (base + 64 <= buffer_end) {
+        std::uint64_t ends = 0, other = 0; // the LFs, the CRs and NULs
+        for (int k = 0; k < 4; ++k) {
+            const Lanes b = load_lanes(buffer + base + 16 * k);
+            ends |= std::uint64_t{lane_bits(equal(b, '\n'))} << (16 * k);
+            other |= std::uint64_t{lane_bits(equal(b, '\r') | equal(b, '\0'))} << (16 * k);
+        }
+        const unsigned from = pos > base ? static_cast<unsigned>(pos - base) : 0; // below 64
+        if ((other >> from) != 0) return;
+        for (ends &= ~std::uint64_t{0} << from; ends != 0; ends &= ends - 1) {
+            if (passed.count >= most) return;
+            const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+            const char first = buffer[pos];
+            if (first != ' ' && first != '\t' && first != '\'' && first != '\n') return;
+            if (end - pos > static_cast<std::size_t>(LINE_LIMIT)) return;
+            passed.last_length = static_cast<long>(end - pos);
+            if (end != pos) passed.last_first = first;
+            ++passed.count;
+            pos = end + 1;
+        }
+        base += 64;
+        if (pos < base && base - pos > static_cast<std::size_t>(LINE_LIMIT)) return;
+    }
+}
+} // namespace
+
 PlainLines pass_plain_lines(long long most) {
     PlainLines passed;
     if (after_cr) return passed;
     std::size_t pos = buffer_pos;
+    pass_lines_by_windows(pos, most, passed);
     while (passed.count < most && pos < buffer_end) {
         const char first = buffer[pos];
         if (first != ' ' && first != '\t' && first != '\'' && first != '\n' && first != '\r') break;
