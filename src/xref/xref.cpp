@@ -18,6 +18,16 @@ namespace vpx {
 
 bool xref_counting = false;
 
+namespace xref_uses {
+std::vector<Uses> label_uses;
+std::vector<Uses> name_uses;
+
+void list_use(std::vector<long long>& listed, long long line_number) { listed.push_back(line_number); }
+} // namespace xref_uses
+using xref_uses::Uses;
+using xref_uses::label_uses;
+using xref_uses::name_uses;
+
 namespace {
 
 constexpr std::size_t WIDTH = 100;     // the widest line, unless one cell alone is wider
@@ -27,33 +37,8 @@ constexpr std::size_t GAP = 2;         // the blanks between two columns
 constexpr std::string_view LEGEND =
     "* a label or a constant that no line uses, a variable that stands on one line only";
 
-struct Uses {
-    long long defined = 0; // the line of definition (a label's is its number)
-    long long last = 0;    // the last line counted
-    long long lines = 0;   // the lines that use it, whatever the switch says
-    std::vector<long long> listed; // the lines of use while the switch was on
-};
-// By row (entry 0 unused), made when pass 2 begins, only for a run that counts.
-std::vector<Uses> label_uses;
-std::vector<Uses> name_uses;
 bool directive_on_in_pass1 = false;
 bool on_in_pass2 = false; // the switch was on at some point of pass 2
-
-// Out of line: the growth of a list needs registers that the counting,
-// done for every use, does without.
-[[gnu::noinline]] void list_use(std::vector<long long>& listed, long long line_number) {
-    listed.push_back(line_number);
-}
-
-void record(Uses& uses) {
-    if (line.DEF_CONSTANT == TRUE) return; // a definition line is no output line
-    if (uses.last != run.LINE_NUMBER) {
-        uses.last = run.LINE_NUMBER;
-        ++uses.lines;
-    }
-    if (run.OUTPUT_XREF == TRUE && (uses.listed.empty() || uses.listed.back() != run.LINE_NUMBER))
-        list_use(uses.listed, run.LINE_NUMBER);
-}
 
 struct Entry {
     bool marked;
@@ -171,8 +156,6 @@ void xref_name_removed(int row) {
     if (name_uses.size() > static_cast<std::size_t>(row)) name_uses.erase(name_uses.begin() + row);
 }
 
-void xref_record_label(int row) { record(label_uses[static_cast<std::size_t>(row)]); }
-void xref_record_name(int row) { record(name_uses[static_cast<std::size_t>(row)]); }
 
 void xref_print() {
     if (!on_in_pass2) return;
