@@ -260,7 +260,12 @@ namespace {
 // from the line's start on, the end of the whole windows, a line longer
 // than the limit), which the loop over single lines then takes; pos is left
 // at the start of the line it stops before.
+[[gnu::always_inline]] inline bool plain_first(char first) {
+    return first == ' ' || first == '\t' || first == '\'' || first == '\n';
+}
 [[gnu::always_inline]] inline void pass_lines_by_windows(std::size_t& pos, long long most, PlainLines& passed) {
+    // A label line next, as in a run of them: no window looked at.
+    if (pos >= buffer_end || !plain_first(buffer[pos])) return;
     std::size_t base = pos & ~std::size_t{63};
     while (base + 64 <= buffer_end) {
         std::uint64_t ends = 0, other = 0; // the LFs, the CRs and NULs
@@ -275,7 +280,7 @@ namespace {
             if (passed.count >= most) return;
             const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
             const char first = buffer[pos];
-            if (first != ' ' && first != '\t' && first != '\'' && first != '\n') return;
+            if (!plain_first(first)) return;
             if (end - pos > static_cast<std::size_t>(LINE_LIMIT)) return;
             passed.last_length = static_cast<long>(end - pos);
             if (end != pos) passed.last_first = first;
