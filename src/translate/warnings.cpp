@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "io/lanes.hpp"
 #include "core/messages.hpp"
 #include "core/run.hpp"
 #include "scan/scan.hpp"
@@ -228,8 +229,12 @@ void keyword_before_equals(std::string_view before) {
 void draw_play_string() {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     const std::string_view text = scan.QSTRING_S.view();
-    for (const char c : text) {
-        if (is_lower(code_of(c))) {
+    // Sixteen bytes at a time: the string's buffer has room for sixteen past
+    // its limit, and the lanes past its end are left out.
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+        const unsigned lower = lane_bits(in_range(load_lanes(text.data() + at), 'a', 26));
+        const std::size_t left = text.size() - at;
+        if ((left >= 16 ? lower : lower & ((1u << left) - 1)) != 0) {
             report(Message::LOWER_CASE_IN_DRAW_PLAY, {text});
             return;
         }
