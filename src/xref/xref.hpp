@@ -34,7 +34,7 @@ extern std::vector<Uses> name_uses;
 // Out of line: the growth of a list needs registers that the counting,
 // done for every use, does without.
 [[gnu::noinline]] void list_use(std::vector<long long>& listed, long long line_number);
-inline void record(Uses& uses) {
+[[gnu::always_inline]] inline void record(Uses& uses) {
     if (line.DEF_CONSTANT == TRUE) return; // a definition line is no output line
     if (uses.last != run.LINE_NUMBER) {
         uses.last = run.LINE_NUMBER;
