@@ -48,13 +48,24 @@ inline void advance(Cursor& c) {
     c = moved;
 }
 
+// advance where the next code is below 32: the read past the line's end
+// inline (every line has one), a TAB or a control code out of line.
+[[gnu::always_inline]] inline void advance_below_blank(Cursor& c) {
+    if (c.pos >= c.length) [[likely]] {
+        ++c.pos;
+        c.ch = -1;
+        return;
+    }
+    advance_apart(c);
+}
+
 // advance for a cursor inside the line (pos from 1 to the length): the
 // line's text is followed by a NUL (NEXT_LINE puts it there), so that one
 // test tells both the end of the line and a code below 32.
 [[gnu::always_inline]] inline void step(Cursor& c) {
     const int code = code_of(c.line[c.pos]);
     if (code < ASC_BLANK) [[unlikely]] {
-        advance_apart(c);
+        advance_below_blank(c);
         return;
     }
     ++c.pos;
@@ -114,7 +125,7 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
             c.ch = code;
         } else {
             c.last = last - 1 > first ? taken_code(code_of(text[last - 2])) : first_code;
-            advance_apart(c);
+            advance_below_blank(c);
         }
     } else {
         step(c); // the read that ends the word: a call from inside GET_VLSTRING
