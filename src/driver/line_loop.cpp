@@ -130,20 +130,44 @@ PackSwitches pack_switches() { return {static_cast<CocoBasic>(options.target), o
 // joined at the end of pass 2.
 PackedProgram packed_program;
 
+// The crunched size of a line's statements as the run would write them
+// without -p: the line with its comment (kept in the output buffer past the
+// packed line), packed when it is longer than the CoCo takes, and REM where
+// nothing is left after the number.
+[[gnu::noinline]] std::size_t unpacked_size(const PackFacts& facts) {
+    const StrVal& out = line.OUTPUT_STRING_S;
+    const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
+    const std::size_t full = translation.unpacked_length != 0 ? static_cast<std::size_t>(translation.unpacked_length)
+                                                               : static_cast<std::size_t>(out.len);
+    std::string_view body(out.buf + number, full - number);
+    // A text that begins with a digit gets a blank after the number.
+    const std::size_t length = full + (!body.empty() && is_digit(code_of(body.front())) ? 1 : 0);
+    body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
+    if (body.empty()) return 1; // REM
+    if (length <= COCO_LINE_LIMIT && translation.unpacked_length == 0) return facts.crunched_before;
+    static char room[STRING_CAPACITY + 2];
+    PackFacts unpacked;
+    if (length > COCO_LINE_LIMIT) {
+        pack_statements(body, room, {static_cast<CocoBasic>(options.target), false}, unpacked);
+        return unpacked.crunched_after;
+    }
+    return static_cast<std::size_t>(crunch_into(body, reinterpret_cast<unsigned char*>(room),
+                                                static_cast<CocoBasic>(options.target)) -
+                                    reinterpret_cast<unsigned char*>(room));
+}
+
 // OUTPUT_LINE's work under -p: the line's statements packed and kept (a
 // line of blanks is not); the CoCo's limits checked on the packed line.
 [[gnu::noinline]] void keep_translation() {
-    static char room[STRING_CAPACITY];
     const std::string_view text = line.OUTPUT_STRING_S.view();
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
     std::string_view body = text.substr(number);
     body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
     if (body.empty() && blanks_only(line.IN_LINE_S.view())) return; // a line of blanks
     PackFacts facts;
+    char* const room = room_for_statements(packed_program, body.size());
     const std::size_t size = pack_statements(body, room, pack_switches(), facts, &packed_program.targets);
-    // Without -p the line would hold its comment's bytes, or REM where nothing else is left.
-    std::size_t unpacked = facts.crunched_before + static_cast<std::size_t>(translation.comment_bytes_dropped);
-    if (body.empty() && translation.comment_bytes_dropped == 0) unpacked = 1;
+    const std::size_t unpacked = unpacked_size(facts);
     line_written(run.LINE_NUMBER);
     const std::size_t length = number + 1 + size;
     if (length > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(length);
@@ -153,10 +177,13 @@ PackedProgram packed_program;
 // At the end of pass 2 under -p: the program joined and written, and the
 // console told what packing saved.
 void write_packed_lines() {
-    write_packed_program(packed_program, [](std::string_view text) {
-        file_o().write_line(text);
-        if (trace.literal_path) output_hook(text);
-    });
+    write_packed_program(
+        packed_program,
+        [](std::string_view text, void*) {
+            file_o().write_line(text);
+            if (trace.literal_path) output_hook(text);
+        },
+        nullptr);
 }
 
 void say_what_packing_saved() {

@@ -50,13 +50,17 @@ enum : std::uint8_t {
 };
 
 constexpr std::size_t CLASSES = 32; // of a character in a keyword past its first
+constexpr unsigned CLASS_BITS = 5;
 constexpr std::uint16_t ROOT = 1;
 
 struct Keywords {
     std::array<std::uint8_t, 256> klass {};
     std::vector<std::array<std::uint16_t, CLASSES>> next; // node 0 is no node
-    std::vector<std::uint8_t> best;                       // the first keyword on the path
-    std::vector<std::uint8_t> more;                       // whether a keyword goes on past it
+    // The walk's table: at a node's row (its number times CLASSES) plus a
+    // character's class, the row of the node after it (0: none).
+    std::vector<std::uint16_t> step;
+    std::vector<std::uint8_t> best; // by node: the first keyword on the path
+    std::vector<std::uint8_t> more; // whether a keyword goes on past it
     std::array<std::uint8_t, 256> length {};              // by number
     std::array<std::uint8_t, 256> saving {};              // characters less the crunch's bytes
     std::array<std::uint8_t, 256> flags {};
@@ -87,6 +91,10 @@ struct Keywords {
                 if (child != 0) parent[child] = static_cast<std::uint16_t>(node);
         for (std::size_t node = 2; node < next.size(); ++node)
             best[node] = std::min(best[node], best[parent[node]]);
+        step.resize(next.size() * CLASSES);
+        for (std::size_t node = 0; node < next.size(); ++node)
+            for (std::size_t c = 0; c < CLASSES; ++c)
+                step[node * CLASSES + c] = static_cast<std::uint16_t>(next[node][c] * CLASSES);
     }
 
     void add(std::string_view word, unsigned number, bool function) {
@@ -136,34 +144,24 @@ struct Keywords {
     }
 };
 
-const Keywords& keywords(CocoBasic basic) {
-    switch (basic) {
-    case CocoBasic::COLOR: {
-        static const Keywords color(CocoBasic::COLOR);
-        return color;
-    }
-    case CocoBasic::EXTENDED: {
-        static const Keywords extended(CocoBasic::EXTENDED);
-        return extended;
-    }
-    case CocoBasic::DISK: {
-        static const Keywords disk(CocoBasic::DISK);
-        return disk;
-    }
-    case CocoBasic::SUPER: break;
-    }
-    static const Keywords super(CocoBasic::SUPER);
-    return super;
+// The keywords of each BASIC, made the first time they are asked for.
+[[gnu::noinline]] const Keywords* made_keywords() {
+    static const Keywords each[] = {Keywords(CocoBasic::COLOR), Keywords(CocoBasic::EXTENDED), Keywords(CocoBasic::DISK),
+                                    Keywords(CocoBasic::SUPER)};
+    return each;
+}
+
+inline const Keywords& keywords(CocoBasic basic) {
+    static const Keywords* const each = made_keywords();
+    return each[static_cast<std::size_t>(basic)];
 }
 
 // What the fast scan does at a character of code.
-enum Class : std::uint8_t { SKIP, UPPER, BLANK, QUOTE, APOSTROPHE, HIGH };
-// And whether it goes on a name, and is a digit.
-enum : std::uint8_t { NAME = 1, DIGIT = 2 };
+enum Class : std::uint8_t { SKIP, UPPER, BLANK, QUOTE, APOSTROPHE, HIGH, END };
 
 struct Classes {
     std::array<Class, 256> of {};
-    std::array<std::uint8_t, 256> name {};
+    std::array<bool, 256> name {}; // whether it goes on a name
     Classes() {
         for (int c = 0; c < 256; ++c) {
             Class& k = of[static_cast<std::size_t>(c)];
@@ -172,9 +170,9 @@ struct Classes {
             else if (c == '"') k = QUOTE;
             else if (c == '\'') k = APOSTROPHE;
             else if (c >= 0x80) k = HIGH;
+            else if (c == 0) k = END; // the pad after a line, or a byte of it
             else k = SKIP; // digits, operators, ?, : and the rest: each a byte of the crunch
-            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name[static_cast<std::size_t>(c)] = NAME;
-            if (c >= '0' && c <= '9') name[static_cast<std::size_t>(c)] |= DIGIT;
+            name[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         }
     }
 };
@@ -243,187 +241,43 @@ std::size_t goto_after(const unsigned char* t, std::size_t n, std::size_t e, con
     return k < n && is_digit(t[k]) ? k : 0;
 }
 
-// A walk of the trie carried past a blank: its node there, and the first
-// keyword it had found.
+// A walk of the trie carried past a blank: its node's row there, and the
+// first keyword it had found.
 struct Walk {
-    std::uint16_t node;
+    std::uint16_t row;
     std::uint8_t best;
 };
 constexpr int MOST_WALKS = 8; // no more than 6 can reach a blank alive
 
-// The walk of the trie from `node` over t[j...]: the node where it stops,
-// j moved there.
-inline std::uint16_t walk(const Keywords& k, const unsigned char* t, std::size_t n, std::uint16_t node, std::size_t& j) {
-    for (; j < n; ++j) {
-        const std::uint16_t to = k.next[node][k.klass[t[j]]];
-        if (to == 0) break;
-        node = to;
+// The walk of the trie from a node's row over t[j...], which ends in a byte
+// no keyword has (the pad after the line's text): the row where it stops, j
+// moved there.
+inline unsigned walk(const Keywords& k, const unsigned char* t, unsigned row, std::size_t& j) {
+    while (const unsigned to = k.step[row + k.klass[t[j]]]) {
+        row = to;
+        ++j;
     }
-    return node;
+    return row;
 }
 
-// The keyword at t[i], an upper-case letter, by the walk.
-inline std::uint16_t walk_at(const Keywords& k, const unsigned char* t, std::size_t n, std::size_t i, std::size_t& j) {
-    const std::uint16_t first = k.next[ROOT][k.klass[t[i]]];
+// The walk from t[i], an upper-case letter (row 0 when no keyword begins
+// with it).
+inline unsigned walk_at(const Keywords& k, const unsigned char* t, std::size_t i, std::size_t& j) {
     j = i + 1;
-    return first == 0 ? 0 : walk(k, t, n, first, j);
+    return walk(k, t, k.step[ROOT * CLASSES + k.klass[t[i]]], j);
 }
 
-// Copies t[from, to) to out[w...]: a few bytes at once where the text goes
-// on far enough.
-inline void copy(char* out, std::size_t& w, const unsigned char* t, std::size_t n, std::size_t from, std::size_t to) {
-    const std::size_t size = to - from;
-    if (size <= 16 && from + 16 <= n) {
-        unsigned char chunk[16];
-        std::memcpy(chunk, t + from, 16);
-        std::memcpy(out + w, chunk, 16);
-    } else {
-        std::memmove(out + w, t + from, size);
-    }
-    w += size;
-}
-
-// The fast pack of a line whose code has no byte over 127; false, with
-// nothing decided, at such a byte.
-bool pack_plain(std::string_view text, char* out, const PackSwitches& switches, PackFacts& facts,
-                std::vector<unsigned>* targets, std::size_t& written) {
-    const Keywords& k = keywords(switches.basic);
-    const auto* const t = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    const auto search = [&](std::size_t at, std::size_t& size) -> std::uint8_t {
-        if (!is_upper(t[at])) return NO_KEYWORD;
-        std::size_t j;
-        const std::uint8_t id = k.best[walk_at(k, t, n, at, j)];
-        size = k.length[id];
-        return id;
-    };
-    const Targets<decltype(search)> reader{t, n, targets, search};
-    Walk walks[MOST_WALKS];
-    int live = 0;          // walks that reached the blank ahead alive
-    std::size_t saved = 0; // by the crunch's tokens
-    std::size_t more = 0;  // bytes the crunch adds (the colon before ')
-    std::size_t dropped = 0; // of the crunch, by packing
-    std::size_t w = 0, from = 0;
-    std::size_t i = 0;
-    bool name = false; // whether a name is being read
-    while (i < n) {
-        switch (CLASS.of[t[i]]) {
-        case SKIP: ++i; continue;
-        case HIGH: return false;
-        case QUOTE: {
-            const void* close = std::memchr(t + i + 1, '"', n - i - 1);
-            i = close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1;
-            live = 0;
-            continue;
-        }
-        case APOSTROPHE:
-            facts.takes_more = false;
-            more = 1;
-            i = n;
-            continue;
-        case UPPER: {
-            std::size_t j;
-            const std::uint16_t node = walk_at(k, t, n, i, j);
-            const std::uint8_t id = k.best[node];
-            if (j < n && t[j] == ' ' && k.more[node] && live < MOST_WALKS) walks[live++] = {node, id};
-            if (id == NO_KEYWORD) {
-                // A name: its letters and digits.
-                for (++i; i < n && CLASS.name[t[i]]; ++i) {
-                }
-                if (i < n && t[i] == ' ') {
-                    name = true;
-                    break; // to the blank
-                }
-                continue;
-            }
-            saved += k.saving[id];
-            const std::size_t e = i + k.length[id];
-            i = e;
-            const std::uint8_t f = k.flags[id];
-            if (f == 0) continue;
-            if (f & ENDS_JOINING) facts.takes_more = false;
-            if (f & COPIES_REST) {
-                i = n;
-                continue;
-            }
-            if (f & COPIES_ITEMS) {
-                while (i < n) {
-                    const unsigned char c = t[i++];
-                    if (c == ':') break;
-                    if (c == '"') {
-                        const void* close = std::memchr(t + i, '"', n - i);
-                        i = close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1;
-                    }
-                }
-                live = 0;
-                continue;
-            }
-            if ((f & THEN_OR_ELSE) && switches.shorten_jumps) {
-                if (const std::size_t to = goto_after(t, n, e, k, search); to != 0) {
-                    // GO and TO are a byte each, and the blanks around them go.
-                    saved += k.saving[k.go] + k.saving[k.to];
-                    dropped += to - e - k.length[k.go] - k.length[k.to] + 2;
-                    copy(out, w, t, n, from, e);
-                    from = i = to;
-                    live = 0;
-                }
-            }
-            if (targets != nullptr && (f & (JUMPS | GO))) reader.after(f, i, k);
-            continue;
-        }
-        case BLANK: name = false; break;
-        }
-        // A run of blanks at i, after a name when `name`; again while the
-        // name goes on to another run.
-        for (;;) {
-            std::size_t j = i + 1;
-            while (j < n && t[j] == ' ') ++j;
-            bool keep = false;
-            Walk carried[MOST_WALKS];
-            int carry = 0;
-            for (int v = 0; v < live && !keep; ++v) {
-                std::size_t end = j;
-                const std::uint16_t node = walk(k, t, n, walks[v].node, end);
-                if (k.best[node] < walks[v].best) keep = true;
-                else if (end < n && t[end] == ' ' && k.more[node]) carried[carry++] = {node, walks[v].best};
-            }
-            bool still_name = false;
-            if (!keep && name && j < n && CLASS.name[t[j]]) {
-                std::size_t u = j;
-                while (u < n && is_digit(t[u])) ++u;
-                std::size_t size;
-                if (u < n && is_upper(t[u]) && search(u, size) != NO_KEYWORD) keep = true;
-                else still_name = true;
-            }
-            if (keep) {
-                copy(out, w, t, n, from, i + 1);
-                dropped += j - i - 1;
-                live = 0;
-                from = i = j;
-                break;
-            }
-            copy(out, w, t, n, from, i);
-            dropped += j - i;
-            from = i = j;
-            std::copy(carried, carried + carry, walks);
-            live = carry;
-            if (!still_name) break;
-            while (i < n && CLASS.name[t[i]]) ++i;
-            if (i >= n || t[i] != ' ') break;
-        }
-    }
-    copy(out, w, t, n, from, n);
-    facts.crunched_before = n + more - saved;
-    facts.crunched_after = facts.crunched_before - dropped;
-    written = w;
-    return true;
-}
+// The line's text with PAD bytes 0 after it, and the packed line with PAD
+// bytes of room after it: on the stack, or for a line longer than the
+// CoCo's, in buffers kept for the next.
+constexpr std::size_t PAD = 16;
+constexpr std::size_t ON_STACK = 512;
 
 // The pack of a line with a byte over 127 in its code: each run of blanks
 // tried, the line as it would be without it crunched against the line with
 // it, the run's bytes aside.
-std::size_t pack_exact(std::string_view text, char* out, const PackSwitches& switches, PackFacts& facts,
-                       std::vector<unsigned>* targets) {
+[[gnu::noinline]] std::size_t pack_exact(std::string_view text, char* out, const PackSwitches& switches,
+                                         PackFacts& facts, std::vector<unsigned>* targets) {
     const Keywords& k = keywords(switches.basic);
     const auto* const t = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -450,6 +304,7 @@ std::size_t pack_exact(std::string_view text, char* out, const PackSwitches& swi
     };
     const auto copy_string = [&] {
         const void* close = std::memchr(t + i + 1, '"', n - i - 1);
+        if (close == nullptr) facts.takes_more = false;
         copy_to(close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1);
     };
     constexpr std::string_view OPERATORS = "+-*/^>=<";
@@ -515,17 +370,245 @@ std::size_t pack_exact(std::string_view text, char* out, const PackSwitches& swi
     return w;
 }
 
+
+// t[from, to) put at o, which has room for 16 bytes more than it takes, as
+// t has after its end: the end of what was put.
+inline unsigned char* put(unsigned char* o, const unsigned char* from, const unsigned char* to) {
+    const auto size = static_cast<std::size_t>(to - from);
+    std::memcpy(o, from, 16);
+    if (size > 16) std::memcpy(o + 16, from + 16, size - 16);
+    return o + size;
+}
+
+// Copies `size` bytes, without reading or writing past them.
+inline void copy_small(unsigned char* to, const unsigned char* from, std::size_t size) {
+    if (size >= 16 && size <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0 && size < 4) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    } else if (size > 32) {
+        std::memcpy(to, from, size);
+    }
+}
+
+// What weighing a run of blanks found: whether one blank stays, whether the
+// name before it goes on past it, and how many walks go on past it.
+struct Weighed {
+    bool keep;
+    bool still_name;
+    int live;
+};
+
+// A run of blanks that ends at `after`, reached alive by `live` walks and
+// ending a name when `name`: the walks carried over it are left in `walks`.
+[[gnu::noinline]] Weighed weigh(const Keywords& k, const unsigned char* t, std::size_t after, Walk* walks, int live,
+                                bool name) {
+    Walk carried[MOST_WALKS];
+    int carry = 0;
+    for (int v = 0; v < live; ++v) {
+        std::size_t end = after;
+        const unsigned row = walk(k, t, walks[v].row, end);
+        if (k.best[row >> CLASS_BITS] < walks[v].best) return {true, false, 0};
+        if (t[end] == ' ' && k.more[row >> CLASS_BITS]) carried[carry++] = {static_cast<std::uint16_t>(row), walks[v].best};
+    }
+    bool still_name = false;
+    if (name && CLASS.name[t[after]]) {
+        std::size_t u = after;
+        while (is_digit(t[u])) ++u;
+        std::size_t j;
+        if (is_upper(t[u]) && k.best[walk_at(k, t, u, j) >> CLASS_BITS] != NO_KEYWORD) return {true, false, 0};
+        still_name = true;
+    }
+    std::copy(carried, carried + carry, walks);
+    return {false, still_name, carry};
+}
+
+// The end of DATA's items from t[i]: past the colon that ends them, or the
+// line's end.
+[[gnu::noinline]] std::size_t items_end(const unsigned char* t, std::size_t n, std::size_t i) {
+    bool quoted = false;
+    while (i < n) {
+        const unsigned char c = t[i++];
+        if (c == '"') quoted = !quoted;
+        else if (c == ':' && !quoted) break;
+    }
+    return i;
+}
+
+// The keyword at t[at] by the walk: its number, NO_KEYWORD when none, and
+// its length.
+struct WalkSearch {
+    const Keywords& k;
+    const unsigned char* t;
+    std::uint8_t operator()(std::size_t at, std::size_t& size) const {
+        if (!is_upper(t[at])) return NO_KEYWORD;
+        std::size_t j;
+        const std::uint8_t id = k.best[walk_at(k, t, at, j) >> CLASS_BITS];
+        size = k.length[id];
+        return id;
+    }
+};
+
+[[gnu::noinline]] void read_targets(const Keywords& k, const unsigned char* t, std::size_t n, std::size_t at,
+                                    std::uint8_t flags, std::vector<unsigned>* targets) {
+    const WalkSearch search{k, t};
+    Targets<WalkSearch>{t, n, targets, search}.after(flags, at, k);
+}
+
+[[gnu::noinline]] std::size_t plain_goto_after(const Keywords& k, const unsigned char* t, std::size_t n, std::size_t e) {
+    return goto_after(t, n, e, k, WalkSearch{k, t});
+}
+
 } // namespace
 
+// The fast pack of a line whose code has no byte over 127 (left, at such a
+// byte, to pack_exact).
 std::size_t pack_statements(std::string_view text, char* out, const PackSwitches& switches, PackFacts& facts,
                             std::vector<unsigned>* targets) {
-    facts = PackFacts{};
+    const Keywords& k = keywords(switches.basic);
+    const std::size_t n = text.size();
+    unsigned char stack[ON_STACK], packed[ON_STACK];
+    unsigned char* t = stack;
+    unsigned char* o = packed;
+    if (n + PAD > ON_STACK) {
+        thread_local std::vector<unsigned char> longer;
+        if (longer.size() < 2 * (n + PAD)) longer.resize(2 * (n + PAD));
+        t = longer.data();
+        o = t + n + PAD;
+    }
+    unsigned char* const o_start = o;
+    copy_small(t, reinterpret_cast<const unsigned char*>(text.data()), n);
+    std::memset(t + n, 0, PAD);
+    facts.takes_more = true;
     const std::size_t had = targets == nullptr ? 0 : targets->size();
-    std::size_t written = 0;
-    if (pack_plain(text, out, switches, facts, targets, written)) return written;
+    Walk walks[MOST_WALKS];
+    int live = 0;              // walks that reached the blank ahead alive
+    std::size_t saved = 0;     // by the crunch's tokens
+    std::size_t more = 0;      // bytes the crunch adds (the colon before ')
+    std::size_t shortened = 0; // the crunch's bytes of the GOTOs left out
+    std::size_t seg = 0;       // where the text not yet put begins
+    std::size_t i = 0;
+    bool name = false; // whether the blank ahead ends a name
+    // The scan goes from one kind of character to the next: a run of the
+    // characters that are a byte each of the crunch, a keyword or a name, a
+    // run of blanks, and the rest.
+next:
+    switch (CLASS.of[t[i]]) {
+    case SKIP: goto skip;
+    case UPPER: goto upper;
+    case BLANK: name = false; goto blank;
+    case QUOTE:
+        // To the closing quote, or the line's end: a statement joined after
+        // an open string would be more of it.
+        for (++i; i < n && t[i] != '"'; ++i) {
+        }
+        if (i == n) facts.takes_more = false;
+        i += i < n;
+        live = 0;
+        goto next;
+    case APOSTROPHE:
+        facts.takes_more = false;
+        more = 1;
+        goto done;
+    case END:
+        if (i >= n) goto done;
+        ++i;
+        goto next;
+    case HIGH: break;
+    }
     if (targets != nullptr) targets->resize(had);
     facts = PackFacts{};
     return pack_exact(text, out, switches, facts, targets);
+skip:
+    do ++i;
+    while (CLASS.of[t[i]] == SKIP);
+    if (t[i] != ' ') goto next;
+    name = false;
+    goto blank;
+upper: {
+    std::size_t j;
+    const unsigned row = walk_at(k, t, i, j);
+    const std::uint8_t id = k.best[row >> CLASS_BITS];
+    if (t[j] == ' ' && k.more[row >> CLASS_BITS] && live < MOST_WALKS)
+        walks[live++] = {static_cast<std::uint16_t>(row), id};
+    if (id == NO_KEYWORD) {
+        // A name: the letters walked, and its letters and digits after them.
+        for (i = j; CLASS.name[t[i]]; ++i) {
+        }
+        if (t[i] != ' ') goto next;
+        name = true;
+        goto blank;
+    }
+    saved += k.saving[id];
+    const std::size_t e = i + k.length[id];
+    i = e;
+    if (const std::uint8_t f = k.flags[id]; f != 0) {
+        if (f & ENDS_JOINING) facts.takes_more = false;
+        if (f & COPIES_REST) goto done;
+        if (f & COPIES_ITEMS) {
+            i = items_end(t, n, i);
+            live = 0;
+            goto next;
+        }
+        if ((f & THEN_OR_ELSE) && switches.shorten_jumps) {
+            if (const std::size_t to = plain_goto_after(k, t, n, e); to != 0) {
+                // GO and TO are a byte each, and the blanks around them go.
+                shortened += k.saving[k.go] + k.saving[k.to];
+                saved += k.saving[k.go] + k.saving[k.to];
+                o = put(o, t + seg, t + e);
+                seg = i = to;
+                live = 0;
+            }
+        }
+        if (targets != nullptr && (f & (JUMPS | GO))) read_targets(k, t, n, i, f, targets);
+    }
+    if (t[i] != ' ') goto next;
+    name = false;
+}
+blank:
+    // A run of blanks at i, after a name when `name`; again while the name
+    // goes on to another run.
+    for (;;) {
+        std::size_t j = i + 1;
+        while (t[j] == ' ') ++j;
+        bool still_name = false;
+        if (live != 0 || (name && CLASS.name[t[j]])) {
+            const Weighed wd = weigh(k, t, j, walks, live, name);
+            if (wd.keep) {
+                // One blank stays.
+                if (j > i + 1) {
+                    o = put(o, t + seg, t + i + 1);
+                    seg = j;
+                }
+                live = 0;
+                i = j;
+                goto next;
+            }
+            live = wd.live;
+            still_name = wd.still_name;
+        }
+        o = put(o, t + seg, t + i);
+        seg = i = j;
+        if (!still_name) goto next;
+        while (CLASS.name[t[i]]) ++i;
+        if (t[i] != ' ') goto next;
+    }
+done:
+    o = put(o, t + seg, t + n);
+    const auto w = static_cast<std::size_t>(o - o_start);
+    copy_small(reinterpret_cast<unsigned char*>(out), o_start, w);
+    facts.crunched_before = n + more - saved;
+    facts.crunched_after = w + more - saved + shortened;
+    return w;
 }
 
 } // namespace vpx

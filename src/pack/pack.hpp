@@ -20,7 +20,7 @@ struct PackFacts {
     std::size_t crunched_after = 0;  // and packed
     // Whether a statement joined after a colon would run as it does on a
     // line of its own: false after IF (its THEN and ELSE take the rest of
-    // the line), REM, ' and DATA.
+    // the line), REM, ' and DATA, and in a string left open.
     bool takes_more = true;
 };
 

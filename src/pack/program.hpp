@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,11 @@ struct PackedProgram {
         bool takes_more;
     };
     std::vector<Line> lines;
-    std::string texts;
+    // The lines' statements one after another, in room that grows by
+    // doubling (a packer may write a line's statements straight into it).
+    std::unique_ptr<char[]> texts;
+    std::size_t texts_size = 0;
+    std::size_t texts_room = 0;
     std::vector<unsigned> targets; // the line numbers the program's lines name
     // Bytes of the tokenized program: the lines as they would be written
     // without -p, and as written.
@@ -40,30 +45,22 @@ struct PackedProgram {
     unsigned long long joined = 0; // lines joined to the line before them
 };
 
+// Where the next line's statements may be written, `size` bytes of them at most.
+char* room_for_statements(PackedProgram& program, std::size_t size);
+
 // A line's number and statements kept, with the crunched size its
-// statements would have without -p.
+// statements would have without -p (statements already written at
+// room_for_statements are kept where they are).
 void keep_packed_line(PackedProgram& program, unsigned long long number, std::string_view statements,
                       const PackFacts& facts, std::size_t unpacked_crunched);
 
 // The program's lines joined and written, "NUMBER STATEMENTS" each, by
-// `write` (called once a line, in order); the byte counts and the joins set.
-template <class Write>
-void write_packed_program(PackedProgram& program, Write write);
+// `write` (called once a line, in order, with `context`); the byte counts
+// and the joins set.
+using WriteLine = void (*)(std::string_view text, void* context);
+void write_packed_program(PackedProgram& program, WriteLine write, void* context);
 
-// The joining itself: the lines to write, each with its text, into `out`
-// ("NUMBER STATEMENTS" lines ending in a line feed).
+// The same into `out`, each line ending in a line feed.
 void join_packed_lines(PackedProgram& program, std::string& out);
-
-template <class Write>
-void write_packed_program(PackedProgram& program, Write write) {
-    std::string out;
-    join_packed_lines(program, out);
-    std::size_t from = 0;
-    while (from < out.size()) {
-        const std::size_t end = out.find('\n', from);
-        write(std::string_view(out).substr(from, end - from));
-        from = end + 1;
-    }
-}
 
 } // namespace vpx

@@ -89,16 +89,24 @@ bool comment_met(CommentKind kind, int text_at) {
         return true;
     }
     // The comment goes, and with it the colons and blanks before it, unless
-    // the statement before them would be left empty.
-    const std::size_t kept = statement_end(before);
-    // -p: REM goes as the apostrophe does. What the comment would have kept
-    // without -p is counted as saved: REM and the colons and blanks before
-    // it (the blank after the number is not stored: the ROM passes over it),
-    // or an apostrophe alone on a label's line (a colon and its token).
-    if (options.pack && kind == CommentKind::REM)
-        translation.comment_bytes_dropped = nothing_before ? 1 : static_cast<int>(written.size() - kept) + 1;
-    else if (options.pack && nothing_before)
-        translation.comment_bytes_dropped = 2;
+    // the statement before them would be left empty (under -p it is: the
+    // line then holds nothing).
+    const std::size_t kept = options.pack && before.find_first_not_of(": ") == std::string_view::npos
+                                 ? 0
+                                 : statement_end(before);
+    // -p: REM goes as the apostrophe does. The line as it would be without
+    // -p stays in the buffer past the packed line's end, for the saving the
+    // console tells: with its REM, or the apostrophe alone on a label's line.
+    if (options.pack) {
+        int full = number + static_cast<int>(kept);
+        if (kind == CommentKind::REM || nothing_before) {
+            full = number + static_cast<int>(written.size());
+            out.len = full;
+            add_to_line(out, keyword);
+            full = out.len;
+        }
+        translation.unpacked_length = full;
+    }
     out.len = number + static_cast<int>(kept);
     return true;
 }

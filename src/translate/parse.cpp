@@ -97,7 +97,7 @@ void line_state_begins() {
     translation.CONSTANT_VALUE_END = 0;
     jump_list_ends();
     translation.keyword_end = -1;
-    translation.comment_bytes_dropped = 0;
+    translation.unpacked_length = 0;
     if (line.DEF_CONSTANT == TRUE) definition_begins();
 }
 

@@ -73,9 +73,11 @@ struct Translation {
     int definition_name_end = 0;
     int definition_value_end = 0;
     std::vector<std::string> definition_strings;
-    // -p: the bytes of the crunched line that its comment would have kept
-    // without -p and that -p leaves out (for the saving the console tells).
-    int comment_bytes_dropped = 0;
+    // -p: the length of the output line as it would be without -p, when its
+    // comment made it longer (0: the same line): that line stands in the
+    // output buffer, the packed line its first part (for the saving the
+    // console tells).
+    int unpacked_length = 0;
 };
 extern Translation translation;
 

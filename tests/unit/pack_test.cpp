@@ -213,7 +213,8 @@ TEST(Pack, WhetherMoreMayFollow) {
     } cases[] = {
         {"PRINT A", true},       {"IF A THEN 10", false}, {"X = 1 : REM", false}, {"X = 1 ' NOTE", false},
         {"DATA 1, 2", false},    {"PRINT \"IF\"", true},  {"XIF = 1", true},      {"DIF = 1", true},
-        {"A = 1 ELSE", true},    {"PRINT \xC9 : IF", false},
+        {"A = 1 ELSE", true},    {"PRINT \xC9 : IF", false}, {"PRINT \"A", false},   {"PRINT \"\xC9", false},
+        {"PRINT \"A\"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(pack(c.text).facts.takes_more, c.takes_more) << c.text;
 }
