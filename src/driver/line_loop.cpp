@@ -134,7 +134,17 @@ PackedProgram packed_program;
 // without -p: the line with its comment (kept in the output buffer past the
 // packed line), packed when it is longer than the CoCo takes, and REM where
 // nothing is left after the number.
-[[gnu::noinline]] std::size_t unpacked_size(const PackFacts& facts) {
+std::size_t unpacked_size(const PackFacts& facts, bool empty);
+[[gnu::noinline]] std::size_t unpacked_size_slow(const PackFacts& facts);
+
+inline std::size_t unpacked_size(const PackFacts& facts, bool empty) {
+    // Most lines: no comment left out, and short.
+    if (translation.unpacked_length == 0 && static_cast<std::size_t>(line.OUTPUT_STRING_S.len) < COCO_LINE_LIMIT)
+        return empty ? 1 : facts.crunched_before;
+    return unpacked_size_slow(facts);
+}
+
+std::size_t unpacked_size_slow(const PackFacts& facts) {
     const StrVal& out = line.OUTPUT_STRING_S;
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
     const std::size_t full = translation.unpacked_length != 0 ? static_cast<std::size_t>(translation.unpacked_length)
@@ -167,7 +177,7 @@ PackedProgram packed_program;
     PackFacts facts;
     char* const room = room_for_statements(packed_program, body.size());
     const std::size_t size = pack_statements(body, room, pack_switches(), facts, &packed_program.targets);
-    const std::size_t unpacked = unpacked_size(facts);
+    const std::size_t unpacked = unpacked_size(facts, body.empty());
     line_written(run.LINE_NUMBER);
     const std::size_t length = number + 1 + size;
     if (length > COCO_LINE_LIMIT || run.LINE_NUMBER > COCO_HIGHEST_LINE) [[unlikely]] coco_limits(length);
@@ -337,6 +347,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
+    if (options.pack) packed_program.lines.reserve(static_cast<std::size_t>(run.LINE_COUNT));
     ST(562);
     ST(563);
     return Point::NEXT_LINE;
@@ -451,6 +462,7 @@ void begin_pass_two() {
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
+    if (options.pack) packed_program.lines.reserve(static_cast<std::size_t>(run.LINE_COUNT));
 }
 
 // The summary (ALL_DONE's work): the cross-reference, the counts, the status.

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -371,6 +372,25 @@ constexpr std::size_t ON_STACK = 512;
 }
 
 
+// The first quote or byte 0 at t[i...], found 8 bytes at a time (t ends in
+// 8 bytes 0 at least).
+inline std::size_t quote_or_zero(const unsigned char* t, std::size_t i) {
+    if constexpr (std::endian::native != std::endian::little) {
+        while (t[i] != '"' && t[i] != 0) ++i;
+        return i;
+    }
+    constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u, QUOTES = ONES * '"';
+    for (;; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, t + i, 8);
+        const std::uint64_t q = x ^ QUOTES;
+        // A byte of x that is 0 or a quote sets the high bit of its place:
+        // exact for the first such byte, which is all that is wanted.
+        const std::uint64_t found = ((x - ONES) & ~x) | ((q - ONES) & ~q);
+        if ((found & HIGHS) != 0) return i + static_cast<std::size_t>(std::countr_zero(found & HIGHS)) / 8;
+    }
+}
+
 // t[from, to) put at o, which has room for 16 bytes more than it takes, as
 // t has after its end: the end of what was put.
 inline unsigned char* put(unsigned char* o, const unsigned char* from, const unsigned char* to) {
@@ -502,6 +522,8 @@ std::size_t pack_statements(std::string_view text, char* out, const PackSwitches
     // characters that are a byte each of the crunch, a keyword or a name, a
     // run of blanks, and the rest.
 next:
+    if (CLASS.of[t[i]] == UPPER) goto upper;
+    if (CLASS.of[t[i]] == SKIP) goto skip;
     switch (CLASS.of[t[i]]) {
     case SKIP: goto skip;
     case UPPER: goto upper;
@@ -509,9 +531,12 @@ next:
     case QUOTE:
         // To the closing quote, or the line's end: a statement joined after
         // an open string would be more of it.
-        for (++i; i < n && t[i] != '"'; ++i) {
+        i = quote_or_zero(t, i + 1);
+        while (i < n && t[i] != '"') i = quote_or_zero(t, i + 1); // past a byte 0 of the string
+        if (i >= n) {
+            i = n;
+            facts.takes_more = false;
         }
-        if (i == n) facts.takes_more = false;
         i += i < n;
         live = 0;
         goto next;

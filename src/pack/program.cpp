@@ -51,7 +51,10 @@ void keep_packed_line(PackedProgram& program, unsigned long long number, std::st
     if (statements.data() != at && !statements.empty()) std::memcpy(at, statements.data(), statements.size());
     // A line whose last string runs to the line's end would take what
     // follows it into the string.
-    const bool open_string = std::count(statements.begin(), statements.end(), '"') % 2 != 0;
+    bool open_string = false;
+    for (const char* q = statements.data(), *end = q + statements.size();
+         (q = static_cast<const char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q)))) != nullptr; ++q)
+        open_string = !open_string;
     program.lines.push_back(
         {number, program.texts_size, statements.size(), facts.crunched_after, facts.takes_more && !open_string});
     program.texts_size += statements.size();

@@ -148,6 +148,10 @@ TEST(Pack, BlanksTheCrunchNeedsStay) {
         EXPECT_EQ(shown(p.text), shown(c.packed)) << "packing \"" << shown(c.text) << "\"";
         check_packing(c.text, c.basic, true, "table");
     }
+    // A byte 0 is a character like another, in a string or out of it.
+    using namespace std::string_literals;
+    EXPECT_EQ(pack("PRINT \"A\0 B\" ; X \0 Y"s).text, "PRINT\"A\0 B\";X\0Y"s);
+    EXPECT_FALSE(pack("PRINT \"A\0 B"s).facts.takes_more);
 }
 
 TEST(Pack, ThenGotoSaidShorter) {
@@ -315,7 +319,7 @@ std::string random_line(std::mt19937& random) {
         case 8: { // a string, at times open
             line += '"';
             for (int k = static_cast<int>(random() % 6); k > 0; --k)
-                line += random() % 8 == 0 ? static_cast<char>(0x80 + random() % 128) : pick("A T:\"'E");
+                line += random() % 8 == 0 ? static_cast<char>(0x80 + random() % 128) : pick(std::string_view("A T:\"'E\0", 8));
             if (random() % 4 != 0) line += '"';
             break;
         }
