@@ -94,7 +94,9 @@ void new_label_row(int free_slot = -1, int slots_then = 0) {
     let_or_stop(325, row.cell(tables.LINE_LABELS_NAME), scan.VLSTRING_S);
     name_index.add_label_at(free_slot, slots_then, row.cell(tables.LINE_LABELS_NAME), tables.LINE_LABEL_COUNT);
     ST(326);
-    call(19, PREPARE_LINE_NUMBER, line_number_text);
+    // The fast path's work: the number of the line before made one more
+    // when that is the number held (labels on lines in a row).
+    call(19, PREPARE_LINE_NUMBER, next_line_number_text);
     ST(327);
     let_or_stop(327, row.cell(tables.LINE_LABELS_NUMBER), tables.LN__S);
     tables.label_numbers.set(tables.LINE_LABEL_COUNT, row.cell(tables.LINE_LABELS_NUMBER));
