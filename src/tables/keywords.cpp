@@ -181,4 +181,15 @@ bool is_multi_letter_keyword(std::string_view word) {
            in_target(word);
 }
 
+bool runs_together(std::string_view name) {
+    if (name.empty()) return false;
+    if (is_digit(name[0])) return true;
+    std::size_t letters = 0;
+    while (letters < name.size() && is_upper(name[letters])) ++letters;
+    if (letters < 2 || letters == name.size()) return false;
+    for (std::size_t i = letters; i < name.size(); ++i)
+        if (!is_digit(name[i])) return false;
+    return is_multi_letter_keyword(name.substr(0, letters));
+}
+
 } // namespace vpx

@@ -41,6 +41,10 @@ extern const char* const datav[DATAV_SIZE];
 // statement, no frame.
 // Only the keywords of the run's target BASIC (-bLEVEL) count.
 bool is_multi_letter_keyword(std::string_view word);
+// A name that begins with a digit (1TO10), or a keyword of two or more
+// letters followed by digits only (GOTO100, THEN100, TO10): BASIC code
+// written without its blanks. A1 is an ordinary name: A is a one-letter keyword.
+bool runs_together(std::string_view name);
 // Whether a word (in upper case) is USR or DEFUSR with one digit (USR0,
 // DEFUSR9): the CoCo's keyword with the number of its machine-code routine
 // (Extended Color BASIC's; a name for a Color BASIC target).
@@ -226,9 +230,9 @@ struct Tables {
     // constant) rather than as a variable with a two-letter name.
     // (1-based, like the rows; entry 0 unused)
     RowValues<unsigned char> constant_row;
-    // Whether the name of a row begins or ends with a digit (a warning's
-    // first test, told once when the row is entered).
-    RowValues<unsigned char> digit_edge_row;
+    // Whether the name of a row runs together (runs_together): a warning's
+    // test, told once when the row is entered.
+    RowValues<unsigned char> runs_together_row;
     // Whether a use of a row writes something else than its replacement as
     // it stands (use_of_row): a computed constant below zero, or a variable
     // that a later #CONSTANT line defined, whose uses from there on are those

@@ -77,7 +77,7 @@ void enter_row(int first, const StrVal& word) {
     let_or_stop(first + 3, name, word);
     name_index.add(Table::VARIABLES, name, row);
     tables.constant_row.add(row, false);
-    tables.digit_edge_row.add(row, name.len > 0 && (is_digit(name.buf[0]) || is_digit(name.buf[name.len - 1])));
+    tables.runs_together_row.add(row, runs_together(name.view()));
     tables.special_row.add(row, false);
     tables.negative_row.add(row, false);
     tables.moved_to_row.add(row, 0);
@@ -115,7 +115,7 @@ void remove_row(int row) {
     for (int r = row; r < last; ++r) {
         tables.VARIABLE_NAMES_S[r] = tables.VARIABLE_NAMES_S[r + 1];
         tables.constant_row[r] = tables.constant_row[r + 1];
-        tables.digit_edge_row[r] = tables.digit_edge_row[r + 1];
+        tables.runs_together_row[r] = tables.runs_together_row[r + 1];
         tables.special_row[r] = tables.special_row[r + 1];
         tables.negative_row[r] = tables.negative_row[r + 1];
         tables.moved_to_row[r] = tables.moved_to_row[r + 1];

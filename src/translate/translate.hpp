@@ -136,7 +136,7 @@ inline bool statement_may_begin(std::string_view before) {
             keyword_ends(before));
 }
 inline void variable_written(int row, std::string_view written, int length) {
-    if ((translation.jump_list_open != JumpPlace::NONE || tables.digit_edge_row[row]) && !tables.constant_row[row])
+    if ((translation.jump_list_open != JumpPlace::NONE || tables.runs_together_row[row]) && !tables.constant_row[row])
         [[unlikely]]
         variable_warnings(row, written, length);
     const std::string_view before = written.substr(0, written.size() - static_cast<std::size_t>(length));

@@ -19,22 +19,6 @@ namespace vpx {
 
 
 namespace {
-
-// A name that begins with a digit (1TO10), or a keyword of two or more
-// letters followed by digits only (GOTO100, THEN100, TO10): BASIC code
-// written without its blanks. A1 is an ordinary name: A is a one-letter keyword.
-bool runs_together(std::string_view name) {
-    if (is_digit(name[0])) return true;
-    std::size_t letters = 0;
-    while (letters < name.size() && is_upper(name[letters])) ++letters;
-    if (letters < 2 || letters == name.size()) return false;
-    for (std::size_t i = letters; i < name.size(); ++i)
-        if (!is_digit(name[i])) return false;
-    return is_multi_letter_keyword(name.substr(0, letters));
-}
-} // namespace
-
-namespace {
 bool is_word_char(char c) {
     const int code = code_of(c);
     return is_upper(code) || is_lower(code) || is_digit(code) || c == '_' || c == '$' || c == '.';
@@ -123,7 +107,7 @@ void variable_warnings(int row, std::string_view written, int length) {
             statement_ends_after(past_name(translation.NUMBER_START)))
             report(Message::JUMP_TARGET_NOT_LABEL, {name});
     }
-    if (tables.digit_edge_row[row] && runs_together(name)) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
+    if (tables.runs_together_row[row]) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }
 
 void statement_name(int row, std::string_view before) {
@@ -170,7 +154,7 @@ void statement_name(int row, std::string_view before) {
     const bool assigned = i < text.size() && text[i] == '=';
     const std::string_view name = tables.VARIABLE_NAMES_S[row].cell(tables.VARIABLE_NAMES_NAME).view();
     // GOTO100 has its warning: a number and a name run together.
-    if (!tables.constant_row[row] && tables.digit_edge_row[row] && runs_together(name)) return;
+    if (!tables.constant_row[row] && tables.runs_together_row[row]) return;
     if (tables.constant_row[row] && assigned) report(Message::CONSTANT_ASSIGNED, {name});
     else if (!assigned && !after_for) report(Message::STATEMENT_BEGINS_WITH_NAME, {name});
 }
