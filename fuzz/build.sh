@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds fuzz targets with clang: fuzz/build.sh [OUT...]  (default build-fuzz/fuzz_volpex)
-# The name of each OUT picks its target, fuzz/NAME.cpp: fuzz_volpex, fuzz_import or
-# fuzz_constants (any other name builds fuzz_volpex). volpex's sources are compiled
+# The name of each OUT picks its target, fuzz/NAME.cpp: fuzz_volpex, fuzz_import,
+# fuzz_constants or fuzz_pack (any other name builds fuzz_volpex). volpex's sources are compiled
 # once, JOBS at a time (default: every processor), into obj/ beside the first OUT,
 # and linked into each target. Prints the path of each target built.
 set -euo pipefail

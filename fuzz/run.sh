@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for a bounded time: fuzz/run.sh [SECONDS] [LIBFUZZER_ARGS...]
 # SECONDS (default 300) is split evenly among the targets: FUZZ_TARGETS, default
-# "volpex import constants" (fuzz/fuzz_NAME.cpp; FUZZ_TARGETS=lsp fuzzes the
+# "volpex import constants pack" (fuzz/fuzz_NAME.cpp; FUZZ_TARGETS=lsp fuzzes the
 # language server). FUZZ_BUILD is the folder (default
 # build-fuzz/) of the targets, their seed corpora (corpus/ for volpex, corpus-NAME/
 # for the others), made from the golden cases' sources, and findings/ (NAME-crash-...).
@@ -9,7 +9,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-300}"; shift || true
-read -r -a targets <<< "${FUZZ_TARGETS:-volpex import constants}"
+read -r -a targets <<< "${FUZZ_TARGETS:-volpex import constants pack}"
 build="${FUZZ_BUILD:-build-fuzz}"
 case "$build" in /*) ;; *) build="$top/$build" ;; esac
 each=$(( seconds / ${#targets[@]} ))
@@ -86,6 +86,22 @@ seeds_constants() {
   printf '\200$"XA$;"\n$"=N9;"\n PRINT S0$;S1$\n#XREF_ON\n((((1))))\n$"P16"\n' > "$corpus/seed-expr-strings"
   printf '\200&HFF AND 15\nNOT 0\n-1 OR 2\nINT(-2.5)\nABS(N3)+SGN(-3)*FIX(2.7)\n1 AND 2 OR 3\n32768 AND 1\n' \
     > "$corpus/seed-expr-logic"
+}
+
+seeds_pack() {
+  local corpus="$1" f name
+  # The programs volpex wrote for the cases and the import's programs, their
+  # numbers taken off: with Super Extended BASIC's keywords (switch byte 3),
+  # with Color BASIC's (0), and with THEN GOTO said shorter (7).
+  for f in "$top"/tests/cases/*/files/*.bas "$top"/tests/cases/*/files/*.BAS "$top"/tests/import/programs/*.bas; do
+    [ -f "$f" ] || continue
+    name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f")"
+    sed 's/^[0-9]* \{0,1\}//' "$f" | tr -d '\r' > "$corpus/lines"
+    seed 003 "$corpus/lines" "$corpus/seed-$name"
+    seed 000 "$corpus/lines" "$corpus/seed-color-$name"
+    seed 007 "$corpus/lines" "$corpus/seed-jumps-$name"
+  done
+  rm -f "$corpus/lines"
 }
 
 seeds_lsp() {

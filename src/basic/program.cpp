@@ -95,11 +95,12 @@ bool tokenize_program(std::string_view text, std::vector<unsigned char>& program
         entries.resize(kept);
     }
     // Room for the longest it can be: a line's text crunches to at most one
-    // byte more, and its link, number and $00 take 5.
-    std::size_t most = 2;
-    for (const Entry& e : entries) most += e.size + 6;
-    program.resize(most);
+    // byte more (twice its size with a byte over 127, see crunch_into), and
+    // its link, number and $00 take 5.
     const bool seven_bit = !has_high_byte(text);
+    std::size_t most = 2;
+    for (const Entry& e : entries) most += (seven_bit ? e.size + 1 : 2 * e.size) + 5;
+    program.resize(most);
     unsigned char* const first = program.data();
     unsigned char* out = first;
     for (const Entry& e : entries) {

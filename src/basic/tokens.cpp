@@ -351,7 +351,7 @@ unsigned char* crunch_into(std::string_view text, unsigned char* out, CocoBasic 
 
 void crunch_line(std::string_view text, std::vector<unsigned char>& out, CocoBasic basic) {
     const std::size_t start = out.size();
-    out.resize(start + text.size() + 1);
+    out.resize(start + 2 * text.size() + 1);
     unsigned char* end = crunch_into(text, out.data() + start, basic);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }

@@ -48,9 +48,13 @@ enum class CocoBasic : unsigned char { COLOR, EXTENDED, DISK, SUPER };
 // compares it, the dictionary's bytes subtracted from it, except that no
 // comparison runs past a table's last keyword. `basic` gives the tables.
 void crunch_line(std::string_view text, std::vector<unsigned char>& out, CocoBasic basic = CocoBasic::SUPER);
-// The same written at `out`, which has room for text.size() + 1 bytes (no
-// line crunches longer: only ' adds a byte); returns the end of what it
-// wrote. `seven_bit`: the caller knows the text has no byte over 127.
+// The same written at `out`, which has room for text.size() + 1 bytes, or
+// 2 * text.size() for a text with a byte over 127 (no character crunches
+// to more than two bytes: ' to its colon and token, and a byte over 127
+// that the ROM's comparison takes for a whole function or ELSE to $FF or a
+// colon and the token; a line without such bytes grows only by the colon
+// of '); returns the end of what it wrote. `seven_bit`: the caller knows
+// the text has no byte over 127.
 unsigned char* crunch_into(std::string_view text, unsigned char* out, CocoBasic basic = CocoBasic::SUPER,
                            bool seven_bit = false);
 // Whether a text has a byte over 127.

@@ -302,13 +302,14 @@ bool starts_alpha(std::string_view t) { return !t.empty() && is_upper(t.front())
 
 // Whether a blank must stand between two pieces that touch: a keyword is
 // split off from the words, numbers and strings it was crunched into, and a
-// number from a name glued to it (2B), REM from its text (REMX=1 would be
-// one word to the translation). A digit after USR stays (USR0).
+// number from a name glued to it (2B), REM from its text (REMX=1 and REM$=
+// would be a word to the translation). A digit after USR stays (USR0).
 bool blank_between(const Piece& a, const Piece& b) {
     const auto wordish = [](const Piece& p) {
         return p.kind == PieceKind::NAME || p.kind == PieceKind::NUMBER || p.kind == PieceKind::LITERAL ||
                p.kind == PieceKind::STRING || p.kind == PieceKind::DATA ||
-               (p.kind == PieceKind::COMMENT && (is_upper(p.text[0]) || is_lower(p.text[0]) || is_digit(p.text[0])));
+               (p.kind == PieceKind::COMMENT && (is_upper(p.text[0]) || is_lower(p.text[0]) || is_digit(p.text[0]) ||
+                                                  p.text[0] == '$' || p.text[0] == '_'));
     };
     if (a.kind == PieceKind::KEYWORD && ends_alpha(a.text)) {
         if (b.kind == PieceKind::NUMBER && a.text.ends_with("USR")) return false;

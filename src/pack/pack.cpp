@@ -290,7 +290,7 @@ constexpr std::size_t ON_STACK = 512;
         return static_cast<std::uint8_t>((function ? FIRST_FUNCTION : 0) + token - 0x80u);
     };
     const Targets<decltype(search)> reader{t, n, targets, search};
-    std::vector<unsigned char> line(n + 1), with(n + 2), without(n + 2);
+    std::vector<unsigned char> line(n + 1), with(2 * n + 1), without(2 * n + 1);
     const auto crunched = [&](std::string_view a, std::string_view b, std::vector<unsigned char>& to) {
         if (!a.empty()) std::memcpy(line.data(), a.data(), a.size());
         if (!b.empty()) std::memcpy(line.data() + a.size(), b.data(), b.size());

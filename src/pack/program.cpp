@@ -49,14 +49,7 @@ void keep_packed_line(PackedProgram& program, unsigned long long number, std::st
                       const PackFacts& facts, std::size_t unpacked_crunched) {
     char* at = room_for_statements(program, statements.size());
     if (statements.data() != at && !statements.empty()) std::memcpy(at, statements.data(), statements.size());
-    // A line whose last string runs to the line's end would take what
-    // follows it into the string.
-    bool open_string = false;
-    for (const char* q = statements.data(), *end = q + statements.size();
-         (q = static_cast<const char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q)))) != nullptr; ++q)
-        open_string = !open_string;
-    program.lines.push_back(
-        {number, program.texts_size, statements.size(), facts.crunched_after, facts.takes_more && !open_string});
+    program.lines.push_back({number, program.texts_size, statements.size(), facts.crunched_after, facts.takes_more});
     program.texts_size += statements.size();
     program.bytes_unpacked += unpacked_crunched + LINE_BYTES;
 }

@@ -148,6 +148,9 @@ TEST(Pack, BlanksTheCrunchNeedsStay) {
         EXPECT_EQ(shown(p.text), shown(c.packed)) << "packing \"" << shown(c.text) << "\"";
         check_packing(c.text, c.basic, true, "table");
     }
+    // Bytes over 127 that the ROM takes for whole keywords, each crunched
+    // to two bytes (V+128 is VAL, E+128 ELSE).
+    check_packing("A = " + std::string(40, '\xD6') + " \xC5 B : \xC5", CocoBasic::SUPER, true, "keywords of a byte");
     // A byte 0 is a character like another, in a string or out of it.
     using namespace std::string_literals;
     EXPECT_EQ(pack("PRINT \"A\0 B\" ; X \0 Y"s).text, "PRINT\"A\0 B\";X\0Y"s);
