@@ -110,6 +110,12 @@ void variable_warnings(int row, std::string_view written, int length) {
     if (tables.runs_together_row[row]) report(Message::NUMBER_AND_NAME_TOGETHER, {name});
 }
 
+namespace {
+// The rest of statement_name, for a name that no "=" follows at once: out
+// of line, so that the common case needs none of its registers saved.
+[[gnu::noinline]] void statement_name_apart(int row, std::string_view before, int after);
+} // namespace
+
 void statement_name(int row, std::string_view before) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
     // The position after the name (the word just taken, its "$" with it).
@@ -121,6 +127,11 @@ void statement_name(int row, std::string_view before) {
         while (k < source.size() && (source[k] == ' ' || source[k] == '\t')) ++k;
         if (k < source.size() && source[k] == '=') return;
     }
+    statement_name_apart(row, before, after);
+}
+
+namespace {
+void statement_name_apart(int row, std::string_view before, int after) {
     // At the line's start or after a ":"; else right after THEN or ELSE,
     // where a name that the statement's end follows is a jump.
     const std::size_t end = skip_blanks_back(before, before.size());
@@ -158,6 +169,7 @@ void statement_name(int row, std::string_view before) {
     if (tables.constant_row[row] && assigned) report(Message::CONSTANT_ASSIGNED, {name});
     else if (!assigned && !after_for) report(Message::STATEMENT_BEGINS_WITH_NAME, {name});
 }
+} // namespace
 
 void label_as_value(std::string_view before) {
     if (line.DATA_LINE == TRUE || line.DEF_CONSTANT == TRUE) return;
