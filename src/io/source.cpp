@@ -4,7 +4,6 @@
 // passes and at the end: the output is of the source as it was read, and a
 // run during which it was saved anew says so.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cerrno>
 #include <cstdlib>
@@ -226,7 +225,9 @@ bool looks_like_text(const char* bytes, std::size_t size) {
     for (; i + 8 <= head; i += 8) { // eight bytes at a time: their top bits counted
         std::uint64_t word = 0;
         std::memcpy(&word, bytes + i, 8);
-        high += static_cast<std::size_t>(std::popcount(word & 0x8080808080808080u));
+        // A 1 in each byte whose top bit is set, summed into the top byte by
+        // one multiply (no call, where the machine has no popcount).
+        high += static_cast<std::size_t>((((word & 0x8080808080808080u) >> 7) * 0x0101010101010101u) >> 56);
     }
     for (; i < head; ++i) high += static_cast<unsigned char>(bytes[i]) >> 7;
     return high <= head / 2;
