@@ -155,15 +155,14 @@ std::size_t unpacked_size_slow(const PackFacts& facts) {
     body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
     if (body.empty()) return 1; // REM
     if (length <= COCO_LINE_LIMIT && translation.unpacked_length == 0) return facts.crunched_before;
-    static char room[STRING_CAPACITY + 2];
+    // Room for the crunch, which may take twice the text's bytes (a byte over 127 can crunch to two).
+    static unsigned char room[2 * STRING_CAPACITY + 2];
     PackFacts unpacked;
     if (length > COCO_LINE_LIMIT) {
-        pack_statements(body, room, {static_cast<CocoBasic>(options.target), false}, unpacked);
+        pack_statements(body, reinterpret_cast<char*>(room), {static_cast<CocoBasic>(options.target), false}, unpacked);
         return unpacked.crunched_after;
     }
-    return static_cast<std::size_t>(crunch_into(body, reinterpret_cast<unsigned char*>(room),
-                                                static_cast<CocoBasic>(options.target)) -
-                                    reinterpret_cast<unsigned char*>(room));
+    return static_cast<std::size_t>(crunch_into(body, room, static_cast<CocoBasic>(options.target)) - room);
 }
 
 // OUTPUT_LINE's work under -p: the line's statements packed and kept (a
