@@ -131,7 +131,11 @@ inline int taken_code(int c) { return is_lower(c) ? c - ASC_CASE_OFFSET : c; }
         step(c); // the read that ends the word: a call from inside GET_VLSTRING
     }
     if (c.ch != ASC_DOLLAR) return number;
-    join_or_stop(132, scan.VLSTRING_S, scan.VLSTRING_S, chr_S(ASC_DOLLAR));
+    // The "$" appended where it fits, as join_or_stop appends it; the
+    // overflow is join_or_stop's to report.
+    StrVal& word_text = scan.VLSTRING_S;
+    if (word_text.len < STRING_LIMIT) [[likely]] word_text.buf[word_text.len++] = '$';
+    else join_or_stop(132, word_text, word_text, chr_S(ASC_DOLLAR));
     c.last = ASC_DOLLAR;
     step(c);
     return false;
