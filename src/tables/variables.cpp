@@ -1,4 +1,5 @@
 // The variable and constant table and the two-letter name allocator.
+#include <cstdint>
 #include <cstring>
 
 #include "core/chars.hpp"
@@ -46,7 +47,25 @@ void put(Cell& dest, Text src) {
         dest.buf = tables.store.take(src.len);
         dest.cap = src.len < 8 ? 8 : (src.len + 7) & ~7;
     }
-    if (src.len > 0) std::memmove(dest.buf, src.buf, static_cast<std::size_t>(src.len));
+    // A text of up to sixteen characters (a name, a line's number) without
+    // a call: its first and last eight (or four) bytes read, then stored, as
+    // memmove would leave them.
+    const std::size_t n = static_cast<std::size_t>(src.len);
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, src.buf, 8);
+        std::memcpy(&tail, src.buf + n - 8, 8);
+        std::memcpy(dest.buf, &head, 8);
+        std::memcpy(dest.buf + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, src.buf, 4);
+        std::memcpy(&tail, src.buf + n - 4, 4);
+        std::memcpy(dest.buf, &head, 4);
+        std::memcpy(dest.buf + n - 4, &tail, 4);
+    } else if (n > 0) {
+        std::memmove(dest.buf, src.buf, n);
+    }
     dest.len = src.len;
 }
 StrVal joined; // the result of a join into a cell, made before it is stored
