@@ -171,7 +171,7 @@ std::size_t unpacked_size_slow(const PackFacts& facts) {
     const std::string_view text = line.OUTPUT_STRING_S.view();
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
     std::string_view body = text.substr(number);
-    body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1); // most lines: one blank
     if (body.empty() && blanks_only(line.IN_LINE_S.view())) return; // a line of blanks
     PackFacts facts;
     char* const room = room_for_statements(packed_program, body.size());

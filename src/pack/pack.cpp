@@ -20,7 +20,9 @@
 // on its path: the walks that reach a blank alive are kept and carried over
 // it. A line with a byte over 127 in its code, where the ROM's comparison by
 // subtraction finds keywords no plain walk would, is packed another way: each
-// place tried, and the two lines crunched.
+// place tried, the two lines crunched (but a place next to a character that
+// no keyword holds past its first and no name goes on with, which needs no
+// try; and past a bound on the work, a run keeps a blank).
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -309,6 +311,7 @@ constexpr std::size_t ON_STACK = 512;
         copy_to(close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1);
     };
     constexpr std::string_view OPERATORS = "+-*/^>=<";
+    std::size_t tries_left = std::size_t{1} << 18; // bytes to crunch in trying blanks
     while (i < n) {
         const unsigned char c = t[i];
         if (c == '"') {
@@ -319,6 +322,27 @@ constexpr std::size_t ON_STACK = 512;
         } else if (c == ' ') {
             std::size_t j = i + 1;
             while (j < n && t[j] == ' ') ++j;
+            // Next to a character that no keyword holds past its first and no
+            // name goes on with, no comparison of the ROM's reads across the
+            // place, and no name does: the run goes untried. (A byte below
+            // 128 matches a keyword's byte, or one with bit 7 set, only if
+            // it is the same character; $ and ( end the keywords they are in.)
+            const auto ends_before = [](unsigned char b) { return b < 0x80 && !is_upper(b) && !is_digit(b); };
+            const auto ends_after = [&](std::size_t x) {
+                return x >= n || (ends_before(t[x]) && t[x] != '$' && t[x] != '(');
+            };
+            if (w == 0 || ends_before(static_cast<unsigned char>(out[w - 1])) || ends_after(j)) {
+                i = j;
+                continue;
+            }
+            // Each try crunches the line three times: past a bound on that
+            // work (far above any line of the CoCo's), a run keeps a blank.
+            if (3 * n > tries_left) {
+                out[w++] = ' ';
+                i = j;
+                continue;
+            }
+            tries_left -= 3 * n;
             const std::string_view before(out, w);
             const std::size_t size = crunched(before, text.substr(i), with);
             const std::size_t at = crunched(before, {}, without);
