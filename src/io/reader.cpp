@@ -82,6 +82,24 @@ std::uint64_t stops_in_window(const char* p) {
     return next_stop_in_windows(pos);
 }
 
+// The stops of the 32 bytes from p.
+std::uint32_t stops_in_half(const char* p) {
+    const Lanes lo = load_lanes(p), hi = load_lanes(p + 16);
+    return lane_bits(equal(lo, '\n') | equal(lo, '\r') | equal(lo, '\0')) |
+           lane_bits(equal(hi, '\n') | equal(hi, '\r') | equal(hi, '\0')) << 16;
+}
+// next_stop for the code lines of pass 2, half of which are shorter than 32
+// bytes: those 32 bytes looked at first, then the next 32.
+[[gnu::always_inline]] inline std::size_t next_stop_short_first(std::size_t pos) {
+    if (pos + 64 <= buffer_end) [[likely]] {
+        if (const std::uint32_t bits = stops_in_half(buffer + pos); bits != 0)
+            return pos + static_cast<std::size_t>(std::countr_zero(bits));
+        if (const std::uint32_t bits = stops_in_half(buffer + pos + 32); bits != 0)
+            return pos + 32 + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return next_stop(pos);
+}
+
 // The end of the line that begins at pos: its CR or LF, buffer_end when the
 // line goes on past the buffer; text_end is where its text ends in the
 // buffer (at its first NUL, else at the line's end).
@@ -241,8 +259,9 @@ namespace {
 // Where the line that begins at pos ends (its CR or LF, `end`) and where the
 // next begins (`next`), when it lies whole in the buffer, holds no NUL and is
 // within the limit; false for any other line, which a read takes.
+template <bool CODE_LINE = false>
 [[gnu::always_inline]] inline bool plain_line_at(std::size_t pos, std::size_t& end, std::size_t& next) {
-    end = next_stop(pos);
+    end = CODE_LINE ? next_stop_short_first(pos) : next_stop(pos);
     if (end >= buffer_end || buffer[end] == '\0' || end - pos > static_cast<std::size_t>(LINE_LIMIT)) return false;
     next = end + 1;
     if (buffer[end] != '\r') return true;
@@ -317,7 +336,7 @@ const char* take_code_line(long& length) {
     const char first = buffer[buffer_pos];
     if (first != ' ' && first != '\t') return nullptr;
     std::size_t end, next;
-    if (!plain_line_at(buffer_pos, end, next)) return nullptr;
+    if (!plain_line_at<true>(buffer_pos, end, next)) return nullptr;
     const char* const text = buffer + buffer_pos;
     length = static_cast<long>(end - buffer_pos);
     buffer_pos = next;
