@@ -311,7 +311,9 @@ constexpr std::size_t ON_STACK = 512;
         copy_to(close == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - t) + 1);
     };
     constexpr std::string_view OPERATORS = "+-*/^>=<";
-    std::size_t tries_left = std::size_t{1} << 18; // bytes to crunch in trying blanks
+    // Bytes to crunch in trying blanks: enough for every blank of a line of
+    // up to 295 characters.
+    std::size_t tries_left = std::size_t{1} << 17;
     while (i < n) {
         const unsigned char c = t[i];
         if (c == '"') {
@@ -322,16 +324,18 @@ constexpr std::size_t ON_STACK = 512;
         } else if (c == ' ') {
             std::size_t j = i + 1;
             while (j < n && t[j] == ' ') ++j;
-            // Next to a character that no keyword holds past its first and no
-            // name goes on with, no comparison of the ROM's reads across the
-            // place, and no name does: the run goes untried. (A byte below
-            // 128 matches a keyword's byte, or one with bit 7 set, only if
-            // it is the same character; $ and ( end the keywords they are in.)
-            const auto ends_before = [](unsigned char b) { return b < 0x80 && !is_upper(b) && !is_digit(b); };
-            const auto ends_after = [&](std::size_t x) {
-                return x >= n || (ends_before(t[x]) && t[x] != '$' && t[x] != '(');
-            };
-            if (w == 0 || ends_before(static_cast<unsigned char>(out[w - 1])) || ends_after(j)) {
+            // After a character below 128 that no keyword holds past its
+            // first and no name goes on with, no comparison of the ROM's
+            // reads past the place, and no name goes on: the run goes
+            // untried. After a letter or a digit, the same holds of such a
+            // character after the run, but for $ and ( that end keywords. (A
+            // byte below 128 matches a keyword's byte, or one with bit 7 set,
+            // only if it is the same character; after a byte over 128 that
+            // equals a keyword's last, the ROM compares on with the next
+            // keyword, whose byte may be any.)
+            const auto ends = [](unsigned char b) { return b < 0x80 && !is_upper(b) && !is_digit(b); };
+            const auto before = static_cast<unsigned char>(w == 0 ? ' ' : out[w - 1]);
+            if (ends(before) || (before < 0x80 && (j >= n || (ends(t[j]) && t[j] != '$' && t[j] != '(')))) {
                 i = j;
                 continue;
             }
@@ -343,11 +347,11 @@ constexpr std::size_t ON_STACK = 512;
                 continue;
             }
             tries_left -= 3 * n;
-            const std::string_view before(out, w);
-            const std::size_t size = crunched(before, text.substr(i), with);
-            const std::size_t at = crunched(before, {}, without);
+            const std::string_view packed(out, w);
+            const std::size_t size = crunched(packed, text.substr(i), with);
+            const std::size_t at = crunched(packed, {}, without);
             const std::size_t gone = j - i;
-            const bool same = crunched(before, text.substr(j), without) + gone == size &&
+            const bool same = crunched(packed, text.substr(j), without) + gone == size &&
                               std::equal(without.begin(), without.begin() + static_cast<std::ptrdiff_t>(at), with.begin()) &&
                               std::equal(without.begin() + static_cast<std::ptrdiff_t>(at),
                                          without.begin() + static_cast<std::ptrdiff_t>(size - gone),

@@ -142,6 +142,7 @@ TEST(Pack, BlanksTheCrunchNeedsStay) {
         {"PRINT X : \xFF", "PRINTX:\xFF"},                  // and in code
         {"X = F \xCFR", "X=F \xCFR"},                       // F O+128 is FOR to the ROM, O+128 alone ON
         {"A \xC6", "A\xC6"},
+        {"A = \xBE = 3", "A=\xBE =3"}, // > + 128 equals >'s byte: the ROM compares on with =, the next keyword
     };
     for (const Case& c : cases) {
         const Packed p = pack(c.text, {c.basic, false});
