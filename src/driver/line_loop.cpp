@@ -165,6 +165,14 @@ std::size_t unpacked_size_slow(const PackFacts& facts) {
     return static_cast<std::size_t>(crunch_into(body, room, static_cast<CocoBasic>(options.target)) - room);
 }
 
+// -p: room for the program's lines, which pass 1 counted, and their
+// statements, which take no more than the source.
+void reserve_for_packing() {
+    std::size_t passed = 0, size = 0;
+    reader_progress(passed, size);
+    reserve_packed_program(packed_program, static_cast<std::size_t>(run.LINE_COUNT), size + 64);
+}
+
 // OUTPUT_LINE's work under -p: the line's statements packed and kept (a
 // line of blanks is not); the CoCo's limits checked on the packed line.
 [[gnu::noinline]] void keep_translation() {
@@ -346,7 +354,7 @@ Point END_OF_ILLEGAL_2CH_VARIABLES() {
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
-    if (options.pack) packed_program.lines.reserve(static_cast<std::size_t>(run.LINE_COUNT));
+    if (options.pack) reserve_for_packing();
     ST(562);
     ST(563);
     return Point::NEXT_LINE;
@@ -461,7 +469,7 @@ void begin_pass_two() {
     xref_pass2_begins();
     jumps_pass2_begins(run.LINE_COUNT);
     rewind_source(); // the reader starts afresh at the first line
-    if (options.pack) packed_program.lines.reserve(static_cast<std::size_t>(run.LINE_COUNT));
+    if (options.pack) reserve_for_packing();
 }
 
 // The summary (ALL_DONE's work): the cross-reference, the counts, the status.

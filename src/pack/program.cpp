@@ -34,6 +34,16 @@ struct Named {
 };
 } // namespace
 
+void reserve_packed_program(PackedProgram& program, std::size_t lines, std::size_t bytes) {
+    program.lines.reserve(lines);
+    if (bytes > program.texts_room) {
+        std::unique_ptr<char[]> room(new char[bytes]);
+        if (program.texts_size > 0) std::memcpy(room.get(), program.texts.get(), program.texts_size);
+        program.texts = std::move(room);
+        program.texts_room = bytes;
+    }
+}
+
 char* room_for_statements(PackedProgram& program, std::size_t size) {
     if (program.texts_size + size > program.texts_room) {
         const std::size_t room = std::max(2 * program.texts_room, program.texts_size + size + 4096);
@@ -49,7 +59,8 @@ void keep_packed_line(PackedProgram& program, unsigned long long number, std::st
                       const PackFacts& facts, std::size_t unpacked_crunched) {
     char* at = room_for_statements(program, statements.size());
     if (statements.data() != at && !statements.empty()) std::memcpy(at, statements.data(), statements.size());
-    program.lines.push_back({number, program.texts_size, statements.size(), facts.crunched_after, facts.takes_more});
+    program.lines.push_back({static_cast<std::uint32_t>(number), static_cast<std::uint16_t>(statements.size()),
+                             static_cast<std::uint16_t>(facts.crunched_after), facts.takes_more});
     program.texts_size += statements.size();
     program.bytes_unpacked += unpacked_crunched + LINE_BYTES;
 }
@@ -96,8 +107,10 @@ void write_packed_program(PackedProgram& program, WriteLine write, void* context
         program.bytes_packed += crunched + LINE_BYTES;
         open = false;
     };
+    std::size_t at = 0;
     for (const PackedProgram::Line& l : program.lines) {
-        const std::string_view statements(program.texts.get() + l.at, l.size);
+        const std::string_view statements(program.texts.get() + at, l.size);
+        at += l.size;
         const bool target = named(l.number);
         if (!target && open) {
             if (statements.empty()) continue; // an empty line that nothing names

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,12 +24,12 @@ namespace vpx {
 inline constexpr std::size_t COCO_LINE_LIMIT = 249;
 
 struct PackedProgram {
-    // A line kept: its number and its packed statements (in `texts`).
+    // A line kept: its number and the size of its packed statements (in
+    // `texts`, after the lines before it).
     struct Line {
-        unsigned long long number;
-        std::size_t at;
-        std::size_t size;
-        std::size_t crunched; // bytes of its crunched statements
+        std::uint32_t number;
+        std::uint16_t size;
+        std::uint16_t crunched; // bytes of its crunched statements
         bool takes_more;
     };
     std::vector<Line> lines;
@@ -44,6 +45,10 @@ struct PackedProgram {
     unsigned long long bytes_packed = 0;
     unsigned long long joined = 0; // lines joined to the line before them
 };
+
+// Room made at once for about `lines` lines of `bytes` of statements in
+// all (pages are only touched as lines are kept).
+void reserve_packed_program(PackedProgram& program, std::size_t lines, std::size_t bytes);
 
 // Where the next line's statements may be written, `size` bytes of them at most.
 char* room_for_statements(PackedProgram& program, std::size_t size);
