@@ -20,6 +20,9 @@ void input(StrVal& line);
 // A run without a control line, after its start: pass 1, the keyword
 // tables, pass 2 and the summary, each a loop of plain code over the lines.
 void run_passes();
+// A run stopped in pass 2 under -p: the lines kept so far written, joined,
+// as a run without -p has written the lines before its stop.
+void packed_lines_at_a_stop();
 
 // One whole run, as the process entry makes it: returns the exit status.
 // console_fd is where standard output goes (-1 discards it).

@@ -201,6 +201,9 @@ void write_packed_lines() {
             if (trace.literal_path) output_hook(text);
         },
         nullptr);
+    // Written once: a stop after this writes nothing more.
+    packed_program.lines.clear();
+    packed_program.texts_size = 0;
 }
 
 void say_what_packing_saved() {
@@ -504,6 +507,10 @@ void run_passes() {
     }
     end_of_pass();
     summary();
+}
+
+void packed_lines_at_a_stop() {
+    if (options.pack && run.PASS == 2) write_packed_lines();
 }
 
 void reset_line_loop() {

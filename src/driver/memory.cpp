@@ -77,6 +77,7 @@ MemoryTranslation translate_text(std::string_view source, const std::vector<std:
         }
     } catch (const RunStop& stop) {
         result.status = stop.status;
+        packed_lines_at_a_stop();
     } catch (const std::bad_alloc&) {
         refuse(Refusal::OUT_OF_MEMORY);
         result.status = STATUS_USAGE;

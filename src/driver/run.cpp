@@ -126,6 +126,7 @@ int run_volpex(int argc, const char* const* argv, int console_fd) {
         completed = true;
     } catch (const RunStop& stop) {
         status = stop.status;
+        packed_lines_at_a_stop();
     } catch (const std::bad_alloc&) {
         // Nothing is put in place: the output, the image and the tape stay as they were.
         refuse(Refusal::OUT_OF_MEMORY);
