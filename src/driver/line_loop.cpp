@@ -4,6 +4,9 @@
 // and written), the summary. The statement machine's points of the line
 // loop (NEXT_LINE, the end of every line, the end of each pass, the pass
 // change and ALL_DONE) do the same statement by statement, for the trace.
+// Both write a line through write_translation: a line longer than the CoCo
+// takes is packed first, and under -p every line is packed and kept, and the
+// program written joined at the end of pass 2 (pack/program.cpp).
 #include <algorithm>
 #include <cstring>
 #include <string_view>
