@@ -18,6 +18,7 @@
 #include "basic/program.hpp"
 #include "basic/tokens.hpp"
 #include "driver/driver.hpp"
+#include "unit_support.hpp"
 
 namespace vpx {
 namespace {
@@ -451,12 +452,7 @@ void round_trip(const std::string& text, const std::string& what) {
 
 const std::string ROOT = VOLPEX_SOURCE_ROOT;
 
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read(const std::filesystem::path& path) { return vpx_test::read_bytes(path); }
 
 // Whether a file is a numbered program as volpex writes one: every line
 // that is not empty begins with a digit.
@@ -476,31 +472,24 @@ bool is_numbered_program(const std::string& text) {
 
 TEST(BasicRoundTrip, EveryGoldenOutput) {
     int outputs = 0;
-    for (const auto& c : std::filesystem::directory_iterator(ROOT + "/tests/cases")) {
+    for (const auto& [dir, file] : vpx_test::golden_outputs()) {
         // The outputs of runs without errors, which alone go onto a disk or a tape.
-        const auto files = c.path() / "files";
-        const std::string status = read(c.path() / "status");
-        if (!std::filesystem::is_directory(files) || (!status.empty() && status != "0\n")) continue;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(files)) {
-            std::string ending = f.path().extension().string();
-            for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (!f.is_regular_file() || ending != ".bas" || f.path().filename() == "bug.bas") continue;
-            const std::string text = read(f.path());
-            if (!is_numbered_program(text)) continue;
-            round_trip(text, f.path().string());
-            ++outputs;
-        }
+        const std::string status = read(dir / "status");
+        if ((!status.empty() && status != "0\n") || file.filename() == "bug.bas") continue;
+        const std::string text = read(file);
+        if (!is_numbered_program(text)) continue;
+        round_trip(text, file.string());
+        ++outputs;
     }
     EXPECT_GT(outputs, 100);
 }
 
 TEST(BasicRoundTrip, EveryExampleTranslated) {
     int examples = 0;
-    for (const auto& f : std::filesystem::directory_iterator(ROOT + "/examples")) {
-        if (f.path().extension() != ".bas") continue;
-        const MemoryTranslation run = translate_text(read(f.path()));
-        ASSERT_EQ(run.status, 0) << f.path();
-        round_trip(run.output, f.path().string());
+    for (const auto& path : vpx_test::example_sources()) {
+        const MemoryTranslation run = translate_text(read(path));
+        ASSERT_EQ(run.status, 0) << path;
+        round_trip(run.output, path.string());
         ++examples;
     }
     EXPECT_GE(examples, 4);

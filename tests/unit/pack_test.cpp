@@ -17,6 +17,7 @@
 #include "basic/tokens.hpp"
 #include "driver/driver.hpp"
 #include "pack/pack.hpp"
+#include "unit_support.hpp"
 
 namespace vpx {
 namespace {
@@ -231,12 +232,7 @@ TEST(Pack, WhetherMoreMayFollow) {
 
 const std::string ROOT = VOLPEX_SOURCE_ROOT;
 
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read(const std::filesystem::path& path) { return vpx_test::read_bytes(path); }
 
 // Each numbered line of a program: its text after the number and a blank.
 int check_program(const std::string& program, const std::string& what) {
@@ -258,27 +254,19 @@ int check_program(const std::string& program, const std::string& what) {
 
 TEST(PackPrograms, EveryGoldenOutput) {
     int lines = 0;
-    for (const auto& c : std::filesystem::directory_iterator(ROOT + "/tests/cases")) {
-        const auto files = c.path() / "files";
-        if (!std::filesystem::is_directory(files)) continue;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(files)) {
-            std::string ending = f.path().extension().string();
-            for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (!f.is_regular_file() || ending != ".bas") continue;
-            lines += check_program(read(f.path()), f.path().string());
-            if (HasFatalFailure()) return;
-        }
+    for (const auto& [dir, file] : vpx_test::golden_outputs()) {
+        lines += check_program(read(file), file.string());
+        if (HasFatalFailure()) return;
     }
     EXPECT_GT(lines, 1000);
 }
 
 TEST(PackPrograms, EveryExampleTranslated) {
     int lines = 0;
-    for (const auto& f : std::filesystem::directory_iterator(ROOT + "/examples")) {
-        if (f.path().extension() != ".bas") continue;
-        const MemoryTranslation run = translate_text(read(f.path()));
-        ASSERT_EQ(run.status, 0) << f.path();
-        lines += check_program(run.output, f.path().string());
+    for (const auto& path : vpx_test::example_sources()) {
+        const MemoryTranslation run = translate_text(read(path));
+        ASSERT_EQ(run.status, 0) << path;
+        lines += check_program(run.output, path.string());
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(lines, 100);

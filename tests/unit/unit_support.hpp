@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +105,40 @@ inline std::string letters(int n, char first) {
 }
 
 inline std::string str(vpx::Text v) { return std::string(v.view()); }
+
+// --- real programs, for the tests that run over all of them ------------------
+
+// A file's bytes as they are.
+inline std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The BASIC programs that golden cases expect (tests/cases/*/files/, any
+// depth, .bas in any case of letters), each with its case's folder.
+inline std::vector<std::pair<std::filesystem::path, std::filesystem::path>> golden_outputs() {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> found;
+    for (const auto& c : std::filesystem::directory_iterator(std::string(VOLPEX_SOURCE_ROOT) + "/tests/cases")) {
+        const auto files = c.path() / "files";
+        if (!std::filesystem::is_directory(files)) continue;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(files)) {
+            std::string ending = f.path().extension().string();
+            for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (f.is_regular_file() && ending == ".bas") found.emplace_back(c.path(), f.path());
+        }
+    }
+    return found;
+}
+
+// The programs of examples/.
+inline std::vector<std::filesystem::path> example_sources() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& f : std::filesystem::directory_iterator(std::string(VOLPEX_SOURCE_ROOT) + "/examples"))
+        if (f.path().extension() == ".bas") found.push_back(f.path());
+    return found;
+}
 
 class VpxTest : public ::testing::Test {
 protected:
