@@ -49,10 +49,8 @@ void add_to_line(StrVal& out, Text text) {
 
 // The comment's text as the source has it, a TAB read as a blank.
 void add_comment_text(StrVal& out, std::string_view text) {
-    for (const char ch : text) {
-        const char c = ch == '\t' ? ' ' : ch;
-        add_to_line(out, Text{&c, 1});
-    }
+    if (static_cast<std::size_t>(out.len) + text.size() > static_cast<std::size_t>(STRING_LIMIT)) translation_too_long();
+    for (const char ch : text) out.buf[out.len++] = ch == '\t' ? ' ' : ch;
 }
 } // namespace
 
