@@ -186,7 +186,9 @@ int put_program(int status, bool completed) {
     std::size_t in_memory = 0;
     if (whole) {
         std::vector<unsigned char> program;
-        if (!program_to_put(data, program, path, static_cast<CocoBasic>(options.target))) {
+        // Tokenized, a line packed to load is the line as translated: LOAD's limit is not the CoCo's.
+        const std::string text = options.ascii ? data : text_to_tokenize(data);
+        if (!program_to_put(text, program, path, static_cast<CocoBasic>(options.target))) {
             close_dir();
             return STATUS_USAGE;
         }

@@ -126,6 +126,7 @@ PackSwitches pack_switches() { return {static_cast<CocoBasic>(options.target), o
     if (blanks > 0) room[at++] = ' ';
     PackFacts facts;
     at += pack_statements(body, room + at, pack_switches(), facts);
+    line_packed_to_load({room, at}, text);
     return {room, at};
 }
 
@@ -133,38 +134,27 @@ PackSwitches pack_switches() { return {static_cast<CocoBasic>(options.target), o
 // joined at the end of pass 2.
 PackedProgram packed_program;
 
-// The crunched size of a line's statements as the run would write them
-// without -p: the line with its comment (kept in the output buffer past the
-// packed line), packed when it is longer than the CoCo takes, and REM where
-// nothing is left after the number.
+// The crunched size of a line's statements as the run would put them on a
+// disk or a tape without -p: the line with its comment (kept in the output
+// buffer past the packed line), as translated (a long line is packed only
+// for LOAD), and REM where nothing is left after the number.
 std::size_t unpacked_size(const PackFacts& facts, bool empty);
-[[gnu::noinline]] std::size_t unpacked_size_slow(const PackFacts& facts);
+[[gnu::noinline]] std::size_t unpacked_size_slow();
 
 inline std::size_t unpacked_size(const PackFacts& facts, bool empty) {
-    // Most lines: no comment left out, and short.
-    if (translation.unpacked_length == 0 && static_cast<std::size_t>(line.OUTPUT_STRING_S.len) < COCO_LINE_LIMIT)
-        return empty ? 1 : facts.crunched_before;
-    return unpacked_size_slow(facts);
+    // Most lines: no comment left out.
+    if (translation.unpacked_length == 0) return empty ? 1 : facts.crunched_before;
+    return unpacked_size_slow();
 }
 
-std::size_t unpacked_size_slow(const PackFacts& facts) {
+std::size_t unpacked_size_slow() {
     const StrVal& out = line.OUTPUT_STRING_S;
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
-    const std::size_t full = translation.unpacked_length != 0 ? static_cast<std::size_t>(translation.unpacked_length)
-                                                               : static_cast<std::size_t>(out.len);
-    std::string_view body(out.buf + number, full - number);
-    // A text that begins with a digit gets a blank after the number.
-    const std::size_t length = full + (!body.empty() && is_digit(code_of(body.front())) ? 1 : 0);
+    std::string_view body(out.buf + number, static_cast<std::size_t>(translation.unpacked_length) - number);
     body.remove_prefix(std::min(body.find_first_not_of(' '), body.size()));
     if (body.empty()) return 1; // REM
-    if (length <= COCO_LINE_LIMIT && translation.unpacked_length == 0) return facts.crunched_before;
     // Room for the crunch, which may take twice the text's bytes (a byte over 127 can crunch to two).
     static unsigned char room[2 * STRING_CAPACITY + 2];
-    PackFacts unpacked;
-    if (length > COCO_LINE_LIMIT) {
-        pack_statements(body, reinterpret_cast<char*>(room), {static_cast<CocoBasic>(options.target), false}, unpacked);
-        return unpacked.crunched_after;
-    }
     return static_cast<std::size_t>(crunch_into(body, room, static_cast<CocoBasic>(options.target)) - room);
 }
 

@@ -69,6 +69,12 @@ bool kept_program(std::size_t limit, std::string& text);
 // Kept::WHOLE, or Kept::CUT when it passed `limit` bytes.
 enum class Kept { NOTHING, WHOLE, CUT };
 Kept program_to_put(bool prepared, const char* path, const char* unchanged, std::size_t limit, std::string& text);
+// A line written packed to fit the 249 characters LOAD reads of a line of
+// text (`written`, without its line end), and the line as translated: the
+// tokenized program, which has no such limit, holds the line as translated.
+void line_packed_to_load(std::string_view written, std::string_view translated);
+// A kept program's text (lines ending in CR) with each such line as translated.
+std::string text_to_tokenize(const std::string& text);
 
 // Standard descriptors closed at start are opened on /dev/null, so that no
 // file of the run is opened on one of them; a closed pipe is an error, not a

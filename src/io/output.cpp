@@ -9,6 +9,8 @@
 // Its folder and name are looked up once, at start: what is replaced or
 // checked later is reached through the descriptors taken then.
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cerrno>
 #include <string>
 
@@ -37,6 +39,8 @@ std::string in_place_text;    // IN_PLACE: the translation, written at the end
 std::string output_temp;      // REPLACE without an unnamed file: the new file's own name
 int old_output_fd = -1;       // the old output, open while the new file is made
 std::string kept;             // the program's first kept_limit bytes (keep_program)
+// The lines packed to load, as written and as translated, in the order written.
+std::vector<std::pair<std::string, std::string>> packed_to_load;
 std::size_t kept_limit = 0;
 
 // Whether the output's name still stands for what was checked at start: the
@@ -334,6 +338,27 @@ bool kept_program(std::size_t limit, std::string& text) {
     return true;
 }
 
+void line_packed_to_load(std::string_view written, std::string_view translated) {
+    packed_to_load.emplace_back(written, translated);
+}
+
+std::string text_to_tokenize(const std::string& text) {
+    if (packed_to_load.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t next = 0; // the next packed line, in the order of the text's lines
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = std::min(text.find('\r', from), text.size());
+        const std::string_view line = std::string_view(text).substr(from, end - from);
+        if (next < packed_to_load.size() && line == packed_to_load[next].first) out += packed_to_load[next++].second;
+        else out += line;
+        if (end < text.size()) out += '\r';
+        from = end + 1;
+    }
+    return out;
+}
+
 Kept program_to_put(bool prepared, const char* path, const char* unchanged, std::size_t limit, std::string& text) {
     if (!prepared) return Kept::NOTHING;
     if (unchanged != nullptr) {
@@ -347,6 +372,7 @@ void reset_output() {
     file_o().copy_to(nullptr, 0);
     kept.clear();
     kept_limit = 0;
+    packed_to_load.clear();
     close_fd(output_fd);
     close_fd(old_output_fd);
     close_fd(output_dir);
