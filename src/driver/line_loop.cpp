@@ -252,6 +252,13 @@ void translate_code_lines() {
 }
 } // namespace
 
+namespace {
+// The steps of the pipeline that the statement machine's points take too.
+void end_of_pass();
+void begin_pass_two();
+void summary();
+} // namespace
+
 void input(StrVal& into) { input(into.buf, into.len); }
 
 Point NEXT_LINE() {
@@ -310,15 +317,8 @@ Point PASS2_CONTINUE() {
 
 Point I_FILE_END() {
     ST(512);
-    run.LINE_COUNT = run.LINE_NUMBER - 1;
     ST(513);
-    if (run.PASS == 2) {
-        check_source_at_end();
-        jumps_pass2_ends();
-        if (options.pack) write_packed_lines();
-    }
-    if (options.quiet != 1) console().printf("Pass %d; %lld lines\n", run.PASS, run.LINE_COUNT);
-    if (run.PASS == 2 && options.pack) say_what_packing_saved();
+    end_of_pass();
     ST(514);
     ST(515);
     ST(516);
@@ -331,48 +331,19 @@ Point I_FILE_END() {
 }
 
 Point END_OF_ILLEGAL_2CH_VARIABLES() {
-    // The variable table set afresh (statements 545 to 552).
-    for (int s = 544; s <= 552; ++s) ST(s);
-    tables_begin_pass2();
-    ST(553);
-    ST(554);
-    run.PASS = 2;
-    ST(555);
-    run.LINE_NUMBER = 1;
-    ST(556);
-    ST(557);
-    if (options.quiet != 1) console().write(" ---------PASS 2 STARTING------\n");
-    ST(558);
-    ST(559);
-    ST(560);
-    ST(561);
-    switches_from_command_line();
-    xref_pass2_begins();
-    jumps_pass2_begins(run.LINE_COUNT);
-    rewind_source(); // the reader starts afresh at the first line
-    if (options.pack) reserve_for_packing();
+    // The variable table set afresh (statements 545 to 552), the pass and
+    // the line, the switches and the source again (to 561).
+    for (int s = 544; s <= 561; ++s) ST(s);
+    begin_pass_two();
     ST(562);
     ST(563);
     return Point::NEXT_LINE;
 }
 
 Point ALL_DONE() {
-    xref_print();
-    ST(631);
-    ST(632);
-    ST(634);
-    ST(635);
-    if (options.quiet != 1)
-        console().printf("Errs %lld, Warns %lld. Lines %lld, Labels %d, Vars %d\n", run.ERRORS, run.WARNINGS, run.LINE_COUNT,
-                         tables.LINE_LABEL_COUNT, tables.VARIABLE_NAMES_COUNT);
-    ST(636);
-    close_source();
-    ST(637); // the output is finished with every other file, at the end of the run
-    ST(638);
-    ST(639);
-    ST(640);
-    ST(641);
-    run.status = run.ERRORS > 0 || (options.strict && run.WARNINGS > 0) ? 1 : 0;
+    summary();
+    for (int s = 631; s <= 632; ++s) ST(s);
+    for (int s = 634; s <= 641; ++s) ST(s);
     return Point::DONE;
 }
 
