@@ -112,6 +112,12 @@ def crunch(text):
 def pieces(text):
     """The crunched line as the interpreter reads it: names (N, by their two
     significant characters and $), numbers (#), & literals (&), the rest."""
+    return pieces_of(crunch(text))
+
+
+def pieces_of(crunched):
+    """pieces() of a line already crunched into (kind, value) pairs, the
+    characters that are no token as ("C", c)."""
     out, chars = [], []
 
     def flush():
@@ -137,7 +143,7 @@ def pieces(text):
                 out.append(("C", c))
                 j += 1
 
-    for kind, value in crunch(text):
+    for kind, value in crunched:
         if kind == "C":
             chars.append(value)
             continue

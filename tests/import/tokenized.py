@@ -24,7 +24,6 @@ checksum does not add up.
 """
 import os
 import random
-import re
 import shutil
 import subprocess
 import sys
@@ -115,39 +114,7 @@ def crunched_pieces(text):
 
 def pieces(text):
     """As import/promise.py's pieces, from a crunched line's bytes."""
-    out, chars = [], []
-
-    def flush():
-        s = "".join(chars)
-        chars.clear()
-        j = 0
-        while j < len(s):
-            c = s[j]
-            if promise.upper(c):
-                m = re.match(r"[A-Z][A-Z0-9]*(\$?)", s[j:])
-                name = m.group(0)
-                out.append(("N", name.rstrip("$")[:2] + m.group(1)))
-                j += len(name)
-            elif c.isdigit() or c == ".":
-                m = re.match(r"[0-9.]+(E[+-]?[0-9]+)?", s[j:])
-                out.append(("#", m.group(0)))
-                j += len(m.group(0))
-            elif c == "&":
-                m = re.match(r"&[A-Z0-9]*", s[j:])
-                out.append(("&", m.group(0)))
-                j += len(m.group(0))
-            else:
-                out.append(("C", c))
-                j += 1
-
-    for kind, value in crunched_pieces(text):
-        if kind == "C":
-            chars.append(value)
-            continue
-        flush()
-        out.append((kind, value))
-    flush()
-    return promise.translation_keeps(out)
+    return promise.pieces_of(crunched_pieces(text))
 
 
 def compare(p_lines, q_lines):
