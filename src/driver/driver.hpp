@@ -66,6 +66,9 @@ struct MemoryTranslation {
     std::vector<NamedThing> names;
 };
 MemoryTranslation translate_text(std::string_view source, const std::vector<std::string>& switches = {});
+// The source's lines as the reader takes them: LF, CR LF or CR ends each;
+// the last line is one too, empty after a final line end.
+std::vector<std::string_view> source_lines(std::string_view text);
 
 void reset_driver();
 // Every piece of run state of every subsystem, as a fresh process has it.

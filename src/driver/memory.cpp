@@ -28,20 +28,6 @@ int column_of(std::string_view line_text, std::string_view named) {
     return at == line_text.end() ? 0 : static_cast<int>(at - line_text.begin()) + 1;
 }
 
-// The source's lines, as the reader takes them (LF, CR LF or CR ends).
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 void collect_names(MemoryTranslation& result) {
     for (int row = 1; row <= tables.LINE_LABEL_COUNT; ++row)
         result.names.push_back({NamedKind::LABEL, std::string(tables.LINE_LABELS_S.text(row, tables.LINE_LABELS_NAME)),
@@ -52,6 +38,19 @@ void collect_names(MemoryTranslation& result) {
                                 std::string(replacement(row).view())});
 }
 } // namespace
+
+std::vector<std::string_view> source_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
 
 MemoryTranslation translate_text(std::string_view source, const std::vector<std::string>& switches) {
     MemoryTranslation result;
@@ -89,7 +88,7 @@ MemoryTranslation translate_text(std::string_view source, const std::vector<std:
     close_source();
     console().flush();
     console().attach(-1);
-    const std::vector<std::string_view> lines = lines_of(source);
+    const std::vector<std::string_view> lines = source_lines(source);
     for (SourceMessage& m : result.messages)
         if (m.line >= 1 && static_cast<std::size_t>(m.line) <= lines.size())
             m.column = column_of(lines[static_cast<std::size_t>(m.line - 1)], m.names);

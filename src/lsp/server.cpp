@@ -282,7 +282,7 @@ void Server::notification(const std::string& method, const json& params, std::ve
                 continue;
             }
             // A change of a range, though the server asks for whole texts.
-            const std::vector<std::string_view> lines = split_lines(text);
+            const std::vector<std::string_view> lines = source_lines(text);
             const auto offset = [&](const json& p) {
                 const long long l = integer(p.at("line"));
                 if (l < 0) return std::size_t{0};
@@ -330,7 +330,7 @@ void Server::flush(std::vector<json>& out) {
 void Server::translate(const std::string& uri, std::vector<json>& out) {
     Document& d = documents_[uri];
     const long long version = d.version;
-    d.lines = split_lines(d.text);
+    d.lines = source_lines(d.text);
     d.words = scan_words(d.lines);
     d.translation = translate_text(d.text, {"-q"});
     d.named.clear();

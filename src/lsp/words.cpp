@@ -312,19 +312,6 @@ std::string upper_case(std::string_view word) {
     return s;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    lines.push_back(text.substr(start)); // the last line, empty after a final line end
-    return lines;
-}
-
 std::vector<Word> scan_words(const std::vector<std::string_view>& lines) {
     std::vector<Word> out;
     for (std::size_t n = 0; n < lines.size(); ++n) {

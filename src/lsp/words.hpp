@@ -22,9 +22,6 @@ struct Word {
     WordRole role;
 };
 
-// The source's lines as the reader takes them: LF, CR LF or CR ends each.
-std::vector<std::string_view> split_lines(std::string_view text);
-
 // Every word of the source, line by line and left to right.
 std::vector<Word> scan_words(const std::vector<std::string_view>& lines);
 
