@@ -52,6 +52,14 @@ const char* file_type(unsigned char type) {
     }
 }
 
+// Whether a file of the disk or the tape (`found_as`) is a BASIC program, by
+// its file type; why not when it is none.
+bool basic_file(unsigned char type, const std::string& found_as, std::string& why) {
+    if (type == 0) return true;
+    why = found_as + " is no BASIC program (file type " + std::to_string(type) + ", " + file_type(type) + ")";
+    return false;
+}
+
 // The program of a disk-form file: $FF, its length, the program. The length
 // is taken modulo 65,536 (a program past 64 KB has it so), and as the file's
 // whole size too (some writers count the 3 bytes before the program in it).
@@ -95,11 +103,7 @@ bool program_off_image(std::string_view image, const std::string& name, Imported
     for (DiskFile& f : disk_files(bytes, true)) {
         if (f.name != wanted_text) continue;
         found_as = f.name + " on the disk image";
-        if (f.type != 0) {
-            why = found_as + " is no BASIC program (file type " + std::to_string(f.type) + ", " + file_type(f.type) +
-                  ")";
-            return false;
-        }
+        if (!basic_file(f.type, found_as, why)) return false;
         if (f.ascii != 0) {
             form = ImportedForm::ASCII;
             ascii.assign(f.data.begin(), f.data.end());
@@ -145,11 +149,7 @@ bool program_off_tape(std::string_view stream, const std::string& name, Imported
         if (!name.empty() && f.name != wanted_text) continue;
         if (name.empty() && f.type != 0) continue; // the first BASIC program
         found_as = f.name + " on the tape";
-        if (f.type != 0) {
-            why = found_as + " is no BASIC program (file type " + std::to_string(f.type) + ", " + file_type(f.type) +
-                  ")";
-            return false;
-        }
+        if (!basic_file(f.type, found_as, why)) return false;
         if (f.ascii != 0) {
             form = ImportedForm::ASCII;
             ascii.assign(f.data.begin(), f.data.end());
