@@ -138,16 +138,7 @@ PackedProgram packed_program;
 // disk or a tape without -p: the line with its comment (kept in the output
 // buffer past the packed line), as translated (a long line is packed only
 // for LOAD), and REM where nothing is left after the number.
-std::size_t unpacked_size(const PackFacts& facts, bool empty);
-[[gnu::noinline]] std::size_t unpacked_size_slow();
-
-inline std::size_t unpacked_size(const PackFacts& facts, bool empty) {
-    // Most lines: no comment left out.
-    if (translation.unpacked_length == 0) return empty ? 1 : facts.crunched_before;
-    return unpacked_size_slow();
-}
-
-std::size_t unpacked_size_slow() {
+[[gnu::noinline]] std::size_t unpacked_size_slow() {
     const StrVal& out = line.OUTPUT_STRING_S;
     const std::size_t number = static_cast<std::size_t>(tables.LN__S.len);
     std::string_view body(out.buf + number, static_cast<std::size_t>(translation.unpacked_length) - number);
@@ -156,6 +147,12 @@ std::size_t unpacked_size_slow() {
     // Room for the crunch, which may take twice the text's bytes (a byte over 127 can crunch to two).
     static unsigned char room[2 * STRING_CAPACITY + 2];
     return static_cast<std::size_t>(crunch_into(body, room, static_cast<CocoBasic>(options.target)) - room);
+}
+
+std::size_t unpacked_size(const PackFacts& facts, bool empty) {
+    // Most lines: no comment left out.
+    if (translation.unpacked_length == 0) return empty ? 1 : facts.crunched_before;
+    return unpacked_size_slow();
 }
 
 // -p: room for the program's lines, which pass 1 counted, and their
